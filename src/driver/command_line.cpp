@@ -1,0 +1,177 @@
+// Switches, positional words and the letter rules of the command line.
+#include "driver/command_line.h"
+
+#include <string>
+
+#include "diag/reporter.h"
+#include "driver/prompts.h"
+
+namespace olvx {
+namespace {
+
+constexpr std::string_view kSwitchLetters = "WUTQMIHECBA?";
+
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+
+/// An argument that begins with '/' and holds another '/' is an absolute path on this host.
+bool isSwitchWord(std::string_view word) {
+    if (word.empty()) return false;
+    if (word[0] == '-') return true;
+    return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
+}
+
+void setSwitchNumber(RunContext& ctx, std::int16_t& field, std::string_view word) {
+    std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
+    if (value.empty()) {
+        std::string text;
+        text += word[0];
+        text += upperCase(word.size() > 1 ? word[1] : ' ');
+        text += " value not specified.";
+        reportMessage(ctx, MessageKind::Error, text, 0, 0);
+        ctx.settings.runMode = RunMode::ShowUsage;
+        return;
+    }
+    field = readSwitchNumber(value);
+}
+
+void setDirection(Settings& settings, RunMode mode, std::string_view value) {
+    bool selected = settings.runMode == mode;
+    setSwitchFlag(selected, value);
+    if (selected) settings.runMode = mode;
+}
+
+void takeSwitch(RunContext& ctx, std::string_view word) {
+    Settings& s = ctx.settings;
+    char letter = upperCase(word.size() > 1 ? word[1] : ' ');
+    std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
+    switch (kSwitchLetters.find(letter) == std::string_view::npos ? '\0' : letter) {
+        case 'W':
+            setSwitchNumber(ctx, s.lineWidth, word);
+            break;
+        case 'U':
+            setSwitchFlag(s.underscores, value);
+            break;
+        case 'T':
+            setDirection(s, RunMode::TextOutput, value);
+            break;
+        case 'Q':
+            setSwitchFlag(s.doubleQuotes, value);
+            break;
+        case 'M':
+            setSwitchFlag(s.mixedCase, value);
+            break;
+        case 'I':
+            setSwitchNumber(ctx, s.indent, word);
+            break;
+        case 'E':
+            setSwitchNumber(ctx, s.warningLimit, word);
+            break;
+        case 'C':
+            setSwitchFlag(s.continuation, value);
+            break;
+        case 'B':
+            setDirection(s, RunMode::BinaryOutput, value);
+            break;
+        case 'A':
+            setSwitchFlag(s.append, value);
+            s.appendGiven = true;
+            break;
+        case 'H':
+        case '?':
+            s.runMode = RunMode::ShowUsage;
+            break;
+        default: {
+            std::string text = "Unrecognized command switch '";
+            text += letter;
+            text += '\'';
+            reportMessage(ctx, MessageKind::Error, text, 0, 0);
+            s.runMode = RunMode::ShowUsage;
+            break;
+        }
+    }
+}
+
+void takePositional(RunContext& ctx, const std::string& word) {
+    Settings& s = ctx.settings;
+    if (s.positionalCount < 4) ++s.positionalCount;
+    char first = upperCase(word.empty() ? ' ' : word[0]);
+    switch (s.positionalCount) {
+        case 0:
+            ctx.binaryFile.name = word;
+            break;
+        case 1:
+            ctx.textFile.name = word;
+            break;
+        case 2:
+            takeModeLetter(s, first);
+            break;
+        case 3:
+            takeAppendLetter(s, first);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void setSwitchFlag(bool& flag, std::string_view value) {
+    if (value.empty() || value[0] == '+')
+        flag = true;
+    else if (value[0] == '-')
+        flag = false;
+    else
+        flag = !flag;
+}
+
+std::int16_t readSwitchNumber(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && isSeparator(value[i])) ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+    std::uint16_t number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        number = static_cast<std::uint16_t>(number * 10u + static_cast<unsigned>(value[i] - '0'));
+    if (negative) number = static_cast<std::uint16_t>(0u - number);
+    return static_cast<std::int16_t>(number);
+}
+
+void takeModeLetter(Settings& settings, char firstUpper) {
+    if (firstUpper == 'B')
+        settings.runMode = RunMode::BinaryOutput;
+    else if (firstUpper == 'T')
+        settings.runMode = RunMode::TextOutput;
+    else if (settings.runMode != RunMode::ShowUsage)
+        settings.runMode = RunMode::AskMode;
+}
+
+void takeAppendLetter(Settings& settings, char firstUpper) {
+    settings.appendGiven = true;
+    if (firstUpper == 'N')
+        settings.append = false;
+    else if (firstUpper == 'Y')
+        settings.append = true;
+    else
+        settings.appendGiven = false;
+}
+
+void parseCommandLine(RunContext& ctx) {
+    Settings& s = ctx.settings;
+    const auto& args = ctx.arguments;
+    if (!args.empty() && !args[0].empty() && args[0][0] == '?') s.runMode = RunMode::ShowUsage;
+
+    bool switchesEnded = false;
+    for (std::size_t i = 0; i < args.size() && s.runMode != RunMode::ShowUsage; ++i) {
+        const std::string& word = args[i];
+        if (!switchesEnded && word == "--") {
+            switchesEnded = true;
+        } else if (!switchesEnded && isSwitchWord(word)) {
+            takeSwitch(ctx, word);
+        } else {
+            takePositional(ctx, word);
+        }
+    }
+    if (s.runMode != RunMode::ShowUsage) promptAndCheck(ctx);
+}
+
+}  // namespace olvx

@@ -1,0 +1,33 @@
+// The command line: file names and two letters by their position, switches by
+// their letter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/run_context.h"
+
+namespace olvx {
+
+/// Reads ctx.arguments into the settings and the two file names, stopping at the first request
+/// for the usage text or switch error; then, unless the usage text is due, asks for what is
+/// missing and checks both files.
+void parseCommandLine(RunContext& ctx);
+
+/// The flag rule: an empty value or '+' sets the flag, '-' clears it, anything else flips it.
+void setSwitchFlag(bool& flag, std::string_view value);
+
+/// The number rule for a non-empty value: blanks, an optional sign and decimal digits, kept
+/// modulo 65536 as a signed 16-bit number; 0 without digits.
+std::int16_t readSwitchNumber(std::string_view value);
+
+/// 'B' selects BinaryOutput, 'T' TextOutput, anything else AskMode (ShowUsage stays).
+void takeModeLetter(Settings& settings, char firstUpper);
+
+/// 'Y' and 'N' settle the append choice; anything else leaves it to be asked.
+void takeAppendLetter(Settings& settings, char firstUpper);
+
+/// Upper-cases the letters a to z only.
+inline char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace olvx

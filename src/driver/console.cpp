@@ -1,0 +1,51 @@
+// Console output collected in a buffer, and line input from standard input.
+#include "driver/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace olvx {
+
+void Console::putText(std::string_view text) {
+    while (!text.empty()) {
+        if (outLength_ == out_.size()) flush();
+        std::size_t n = std::min(text.size(), out_.size() - outLength_);
+        std::memcpy(out_.data() + outLength_, text.data(), n);
+        outLength_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void Console::flush() {
+    if (outLength_ == 0) return;
+    platform_.writeConsole(std::span<const char>(out_.data(), outLength_));
+    outLength_ = 0;
+}
+
+int Console::nextInputByte() {
+    if (inPosition_ == inLength_) {
+        if (inputEnded_) return -1;
+        long n = platform_.readConsole(in_);
+        if (n <= 0) {
+            inputEnded_ = true;
+            return -1;
+        }
+        inLength_ = static_cast<std::size_t>(n);
+        inPosition_ = 0;
+    }
+    return static_cast<unsigned char>(in_[inPosition_++]);
+}
+
+std::string Console::getLine() {
+    flush();
+    std::string answer;
+    for (int c = nextInputByte(); c >= 0 && c != '\n'; c = nextInputByte()) {
+        if (answer.size() < kMaxAnswerLength) answer.push_back(static_cast<char>(c));
+    }
+    // A line typed on a host with CR LF line ends keeps no CR.
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    newLine();
+    return answer;
+}
+
+}  // namespace olvx

@@ -1,0 +1,108 @@
+// Canonical file names and their look-up.
+#include "driver/path_resolver.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace olvx {
+
+bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+    // Iterative matching with one back-track point for the last '*' seen.
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
+    std::string full;
+    if (name.empty() || name[0] != '/') {
+        std::string current = platform.currentDirectory();
+        if (current.empty() || current[0] != '/') return false;
+        full = current;
+        full += '/';
+    }
+    full += name;
+
+    // Fold the components left to right; ".." at the root stays at the root.
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == rest.npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string folded;
+    for (std::string_view part : parts) {
+        folded += '/';
+        folded += part;
+    }
+
+    bool namesDirectory = name.empty() || name.back() == '/' || parts.empty();
+    if (!namesDirectory) {
+        std::string_view last(name);
+        std::size_t slash = last.rfind('/');
+        if (slash != last.npos) last.remove_prefix(slash + 1);
+        namesDirectory = last == "." || last == ".." ||
+                         (!hasWildcards(folded) && platform.statPath(folded).isDirectory);
+    }
+    if (namesDirectory) folded += "/*";
+    path = std::move(folded);
+    return true;
+}
+
+LookupResult lookupFile(Platform& platform, const std::string& path) {
+    LookupResult result;
+    std::size_t slash = path.rfind('/');
+    std::string_view last = slash == path.npos ? std::string_view(path)
+                                               : std::string_view(path).substr(slash + 1);
+    if (!hasWildcards(last)) {
+        PathStatus status = platform.statPath(path);
+        if (status.exists && !status.isDirectory) {
+            result.found = true;
+            result.path = path;
+            result.status = status;
+        }
+        return result;
+    }
+
+    std::string directory = slash == path.npos ? "." : path.substr(0, slash);
+    std::vector<std::string> names = platform.listDirectory(directory.empty() ? "/" : directory);
+    std::sort(names.begin(), names.end());
+    for (const std::string& candidate : names) {
+        if (!wildcardMatch(last, candidate)) continue;
+        std::string candidatePath = directory + "/" + candidate;
+        PathStatus status = platform.statPath(candidatePath);
+        if (status.exists && status.isRegular) {
+            result.found = true;
+            result.path = std::move(candidatePath);
+            result.status = status;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace olvx

@@ -1,0 +1,34 @@
+// File names in their canonical form: absolute, folded, with directories
+// standing for every file in them; and the look-up of such a name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fileio/platform.h"
+
+namespace olvx {
+
+/// Turns `name` into an absolute path with "." and ".." folded and repeated '/' removed,
+/// case kept; a directory gets "*" appended. Returns false (and leaves `path` alone) when
+/// the current directory cannot be told.
+bool resolvePath(Platform& platform, std::string_view name, std::string& path);
+
+/// True when `name` holds a '*' or '?' wildcard.
+bool hasWildcards(std::string_view name);
+
+/// Matches a name against a pattern of '*' (any run) and '?' (any one character); as in a
+/// shell, a leading '.' of the name is matched only by a '.' of the pattern.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+/// What the look-up of a resolved name found: the first matching file that is no directory.
+struct LookupResult {
+    bool found = false;
+    std::string path;  ///< the file found
+    PathStatus status;
+};
+
+LookupResult lookupFile(Platform& platform, const std::string& path);
+
+}  // namespace olvx

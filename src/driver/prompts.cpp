@@ -1,0 +1,136 @@
+// Prompts for missing names and choices, and the checks of both files.
+#include "driver/prompts.h"
+
+#include <limits>
+
+#include "diag/reporter.h"
+#include "driver/command_line.h"
+#include "driver/path_resolver.h"
+
+namespace olvx {
+namespace {
+
+constexpr std::string_view kBinaryPrompt = "Enter Olvan 'binary' macro filename: ";
+constexpr std::string_view kTextPrompt = "Enter 'text' macro filename: ";
+constexpr std::string_view kModePrompt = "Output 'binary' or 'text' (B/T) : ";
+constexpr std::string_view kAppendPrompt = "Append output to existing file (Y/N) : ";
+
+/// A name typed at a prompt counts up to its first blank or TAB; blanks before it are skipped.
+std::string firstWord(const std::string& text) {
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    std::size_t end = text.find_first_of(" \t", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+/// Asks for a file name unless the command line gave one.
+bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
+    bool asked = file.name.empty();
+    bool answered = askText(ctx, prompt, file.name);
+    if (asked) file.name = firstWord(file.name);
+    return answered;
+}
+
+char answerLetter(const std::string& answer) { return upperCase(answer.empty() ? '\0' : answer[0]); }
+
+bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
+    if (a.name == b.name) return true;
+    if (!a.exists || !b.exists) return false;
+    PathStatus sa = platform.statPath(a.name);
+    PathStatus sb = platform.statPath(b.name);
+    return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+}
+
+void reportError(RunContext& ctx, const std::string& text) {
+    reportMessage(ctx, MessageKind::Error, text, 0, 0);
+}
+
+}  // namespace
+
+bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
+    if (buffer.empty()) {
+        if (!ctx.promptShown) {
+            ctx.console.newLine();
+            ctx.promptShown = true;
+        }
+        ctx.console.putText(prompt);
+        buffer = ctx.console.getLine();
+    }
+    return !buffer.empty();
+}
+
+void fillFileInfo(Platform& platform, FileInfo& file) {
+    if (file.name.empty()) {
+        file.exists = false;
+        file.attribute = 0;
+        return;
+    }
+    std::string resolved;
+    if (resolvePath(platform, file.name, resolved)) file.name = std::move(resolved);
+    LookupResult found = lookupFile(platform, file.name);
+    file.exists = found.found;
+    if (!found.found) {
+        file.attribute = 0;
+        return;
+    }
+    file.attribute = found.status.writable ? 0 : kReadOnlyAttribute;
+    constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+    file.size = static_cast<std::uint32_t>(std::min(found.status.size, kMaxSize));
+}
+
+void promptAndCheck(RunContext& ctx) {
+    Settings& s = ctx.settings;
+    Platform& platform = ctx.platform;
+
+    s.runIsGood = askFileName(ctx, kBinaryPrompt, ctx.binaryFile);
+    if (s.runIsGood) {
+        fillFileInfo(platform, ctx.binaryFile);
+        s.runIsGood = askFileName(ctx, kTextPrompt, ctx.textFile);
+        fillFileInfo(platform, ctx.textFile);
+    }
+
+    if (s.runIsGood && !ctx.binaryFile.exists && !ctx.textFile.exists) {
+        reportError(ctx, "Neither file exists.");
+        s.runMode = RunMode::ShowUsage;
+    }
+    if (s.runIsGood && sameFile(platform, ctx.binaryFile, ctx.textFile)) {
+        reportError(ctx, "Input file and output file are the same.");
+        s.runMode = RunMode::ShowUsage;
+    }
+
+    if (s.runIsGood && s.runMode == RunMode::AskMode) {
+        if (!ctx.binaryFile.exists) {
+            s.runMode = RunMode::BinaryOutput;
+        } else if (!ctx.textFile.exists) {
+            s.runMode = RunMode::TextOutput;
+        } else {
+            std::string answer;
+            do {
+                answer.clear();
+                askText(ctx, kModePrompt, answer);
+                takeModeLetter(s, answerLetter(answer));
+            } while (!answer.empty() && s.runMode == RunMode::AskMode);
+            s.runIsGood = s.runMode != RunMode::AskMode;
+        }
+    }
+
+    bool textOutput = s.runMode == RunMode::TextOutput;
+    const FileInfo& input = textOutput ? ctx.binaryFile : ctx.textFile;
+    const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
+    if (s.runIsGood && !input.exists)
+        reportError(ctx, "Input file " + input.name + " does not exist.");
+    if (s.runIsGood && (output.attribute & kReadOnlyAttribute) != 0)
+        reportError(ctx, "Output file " + output.name + " is Read Only!");
+
+    if (s.runIsGood && ctx.binaryFile.exists && ctx.textFile.exists && !s.appendGiven) {
+        std::string answer;
+        do {
+            answer.clear();
+            askText(ctx, kAppendPrompt, answer);
+            takeAppendLetter(s, answerLetter(answer));
+        } while (!answer.empty() && !s.appendGiven);
+        s.runIsGood = !answer.empty();
+    }
+}
+
+}  // namespace olvx

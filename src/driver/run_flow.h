@@ -1,0 +1,20 @@
+// The program's one pass: banner, command line, prompts, one run, exit code.
+#pragma once
+
+#include "driver/run_context.h"
+
+namespace olvx {
+
+/// Runs the whole program on ctx.arguments and returns the exit code (0 or 1).
+int runProgram(RunContext& ctx);
+
+/// Prepares the shared state; returns 0 (the host guarantees the image's memory).
+int initialize(RunContext& ctx);
+void showBanner(RunContext& ctx);
+void showUsage(RunContext& ctx);
+
+/// The last step of both runs: writes out the text output, closes both files and reports a
+/// file failure that was not reported yet.
+void closeFiles(RunContext& ctx);
+
+}  // namespace olvx

@@ -1,0 +1,247 @@
+// The editor's command names and the one-byte opcodes that stand for them in a macro body.
+//
+// Both macro file formats share this vocabulary: the compiler turns a written command name into
+// its opcode and the text writer turns an opcode back into its name. Every opcode is fixed by the
+// binary macro file format.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace olvx {
+
+struct CommandEntry {
+    std::string_view name;  ///< as the text macro file writes it; at most 25 letters and digits
+    std::uint8_t opcode;
+};
+
+inline constexpr std::size_t kCommandCount = 197;
+/// The highest opcode; a command byte above it is not a command of the table.
+inline constexpr unsigned kMaxOpcode = 201;
+
+// Opcodes with a role of their own in the file formats. The tests check them against the table.
+inline constexpr std::uint8_t kOpInputCh = 40;  ///< the next body byte is a literal character
+inline constexpr std::uint8_t kOpLiteral = 43;
+inline constexpr std::uint8_t kOpReturn = 44;      ///< closes the count after kOpRepeatCmd
+inline constexpr std::uint8_t kOpMacroBegin = 92;  ///< opens a body longer than one byte
+inline constexpr std::uint8_t kOpMacroRecord = 94;
+inline constexpr std::uint8_t kOpUnknownCommand = 128;
+inline constexpr std::uint8_t kOpJFalse = 156;  ///< followed by a 2-byte jump offset
+inline constexpr std::uint8_t kOpJTrue = 157;   ///< followed by a 2-byte jump offset
+inline constexpr std::uint8_t kOpJump = 158;    ///< followed by a 2-byte jump offset
+inline constexpr std::uint8_t kOpRepeatCmd = 159;
+inline constexpr std::uint8_t kOpIsCurrChar = 200;  ///< followed by one character byte
+
+/// Every command, in ascending order of the lower-case forms of the names (byte by byte), which
+/// is the order findCommand searches. Opcodes 54, 65, 81, 119 and 127 have no entry.
+inline constexpr std::array<CommandEntry, kCommandCount> CommandTable = {{
+    {"", 187},  // the empty name sorts first
+    {"AddLine", 30},
+    {"Align", 31},
+    {"AltWordSet", 149},
+    {"AppendScrbuff", 47},
+    {"AsciiChart", 20},
+    {"Backspace", 32},
+    {"BegFile", 0},
+    {"BegLine", 1},
+    {"BegScreen", 2},
+    {"CenterLine", 154},
+    {"ChangeFilename", 66},
+    {"CloseWindow", 84},
+    {"Copy", 48},
+    {"CopyBlock", 49},
+    {"CopyOverBlock", 140},
+    {"CurrentFilename", 130},
+    {"CursorDown", 3},
+    {"CursorLeft", 4},
+    {"CursorRight", 5},
+    {"CursorUp", 6},
+    {"Cut", 50},
+    {"DefaultWordSet", 150},
+    {"DelCh", 33},
+    {"DeleteBlock", 51},
+    {"DelLine", 34},
+    {"DelLtWord", 35},
+    {"DelRtWord", 36},
+    {"DelScrbuff", 194},
+    {"DelToEol", 37},
+    {"Dos", 115},
+    {"DropAnchor", 52},
+    {"DupLine", 38},
+    {"EditFile", 67},
+    {"EndFile", 7},
+    {"EndLine", 8},
+    {"EndPara", 147},
+    {"EndScreen", 9},
+    {"Escape", 118},
+    {"ExecuteScrap", 133},
+    {"Exit", 68},
+    {"File", 69},
+    {"FillBlock", 155},
+    {"Find", 107},
+    {"FindReplace", 108},
+    {"FirstNonWhite", 167},
+    {"Flip", 144},
+    {"GetPrev", 39},
+    {"GetScrbuff", 53},
+    {"GExit", 71},
+    {"GFile", 72},
+    {"GoBack", 164},
+    {"GotoBlockBeg", 11},
+    {"GotoBlockEnd", 10},
+    {"GotoColumn", 152},
+    {"GotoLine", 12},
+    {"GPQuit", 73},
+    {"GrabScreen", 163},
+    {"GrowWindow", 85},
+    {"GSave", 74},
+    {"HalfPgDn", 13},
+    {"HalfPgUp", 14},
+    {"HorizontalWindow", 86},
+    {"InputCh", 40},
+    {"InsertDate", 131},
+    {"InsertLine", 41},
+    {"InsertTime", 132},
+    {"isBegLine", 177},
+    {"isCurrChar", 200},
+    {"isCursorInBlock", 182},
+    {"isEmptyLine", 179},
+    {"isEndLine", 178},
+    {"isFirstLine", 181},
+    {"isLastLine", 180},
+    {"JFalse", 156},
+    {"JoinLine", 42},
+    {"JTrue", 157},
+    {"Jump", 158},
+    {"KillFile", 75},
+    {"LineDown", 15},
+    {"LineUp", 16},
+    {"ListFiles", 166},
+    {"Literal", 43},
+    {"Lower", 143},
+    {"MacroBegin", 92},
+    {"MacroQuit", 190},
+    {"MacroQuitFalse", 192},
+    {"MacroQuitTrue", 191},
+    {"MacroRead", 93},
+    {"MacroRecord", 94},
+    {"MacroWrite", 95},
+    {"MainMenu", 120},
+    {"MakeBotOfScreen", 17},
+    {"MakeCtrOfScreen", 18},
+    {"MakeTopOfScreen", 19},
+    {"MarkBlockBegin", 55},
+    {"MarkBlockEnd", 56},
+    {"MarkCharacter", 138},
+    {"MarkColumn", 139},
+    {"MarkLine", 57},
+    {"MarkWord", 58},
+    {"Match", 121},
+    {"MoveBlock", 59},
+    {"NewFile", 70},
+    {"NextFile", 76},
+    {"NextPara", 145},
+    {"NextWindow", 87},
+    {"OneWindow", 88},
+    {"PageDown", 21},
+    {"PageUp", 22},
+    {"Paste", 60},
+    {"PasteOver", 141},
+    {"Pause", 148},
+    {"PQuit", 77},
+    {"PrevFile", 78},
+    {"PrevPara", 146},
+    {"PrevPosition", 23},
+    {"PrevWindow", 89},
+    {"PrintAll", 96},
+    {"PrintBlock", 97},
+    {"PrintEject", 98},
+    {"Purge", 165},
+    {"QuickHelp", 122},
+    {"Quit", 79},
+    {"ReadBlock", 80},
+    {"RepeatCmd", 159},
+    {"RepeatFind", 109},
+    {"ResizeWindow", 153},
+    {"RestoreSettings", 176},
+    {"Return", 44},
+    {"SaveFile", 82},
+    {"SaveSettings", 175},
+    {"ScreenLeft", 24},
+    {"ScreenRight", 25},
+    {"ScrollDown", 26},
+    {"ScrollUp", 27},
+    {"SetAutoIndentMode", 169},
+    {"SetCtabwidth", 102},
+    {"SetEGA25", 137},
+    {"SetEGA43", 136},
+    {"SetInsMode", 168},
+    {"SetPrintBotMargin", 160},
+    {"SetPrintDevice", 184},
+    {"SetPrintLeftMargin", 99},
+    {"SetPrintLineSpacing", 186},
+    {"SetPrintPageSize", 100},
+    {"SetPrintTopMargin", 161},
+    {"SetPtabWidth", 101},
+    {"SetRmargin", 123},
+    {"SetScreenOff", 174},
+    {"SetScreenOn", 173},
+    {"SetSoundOff", 172},
+    {"SetSoundOn", 171},
+    {"SetTabType", 199},
+    {"SetVarTabStops", 196},
+    {"SetWordWrapMode", 170},
+    {"Shell", 124},
+    {"ShiftLeft", 61},
+    {"ShiftRight", 62},
+    {"ShowEntryScreen", 129},
+    {"ShrinkWindow", 90},
+    {"Sort", 151},
+    {"SpacesToTabs", 189},
+    {"SplitLine", 45},
+    {"StoreScrbuff", 63},
+    {"TabLt", 103},
+    {"TabRt", 104},
+    {"TabsToSpaces", 188},
+    {"ToggleBakups", 110},
+    {"ToggleBoxDraw", 116},
+    {"ToggleBoxType", 117},
+    {"ToggleCenterFinds", 201},
+    {"ToggleEGA43", 135},
+    {"ToggleEnterMatching", 111},
+    {"ToggleIndent", 112},
+    {"ToggleInsert", 113},
+    {"TogglePrintLineNumbers", 185},
+    {"TogglePrintPause", 193},
+    {"ToggleShowCurrChar", 183},
+    {"ToggleSmartTabs", 134},
+    {"ToggleSortCaseInsensitive", 197},
+    {"ToggleSortDescending", 198},
+    {"ToggleSwap", 162},
+    {"ToggleTabsExpand", 106},
+    {"ToggleTabsOut", 105},
+    {"ToggleVarTabs", 195},
+    {"ToggleWordWrap", 114},
+    {"UndoCursorline", 125},
+    {"UnKill", 46},
+    {"UnknownCommand", 128},
+    {"UnmarkBlock", 64},
+    {"Upper", 142},
+    {"WordLeft", 28},
+    {"WordRight", 29},
+    {"WrapPara", 126},
+    {"WriteBlock", 83},
+    {"ZoomWindow", 91},
+}};
+
+/// Entry index of `name` compared without regard to ASCII case, or -1 when no entry has that
+/// name. The empty name finds entry 0.
+int findCommand(std::string_view name);
+
+/// The entry whose opcode is `opcode`, or nullptr when there is none (54, 65, 81, 119, 127 and
+/// anything above kMaxOpcode). Opcode 187 gives the entry with the empty name.
+const CommandEntry* commandByOpcode(unsigned opcode);
+
+}  // namespace olvx

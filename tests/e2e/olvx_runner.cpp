@@ -1,0 +1,149 @@
+// Process handling for the end-to-end tests.
+#include "e2e/olvx_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace olvx::e2e {
+
+RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> command = options.prefix;
+    command.push_back(OLVX_BINARY);
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    RunResult result;
+    std::size_t written = 0;
+    bool inputOpen = true;
+    if (options.input.empty()) {
+        close(in[1]);
+        inputOpen = false;
+    }
+    for (;;) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {inputOpen ? in[1] : -1, POLLOUT, 0}};
+        if (poll(fds, 2, 20000) <= 0) break;  // a hang ends the test instead of the run
+        if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if (n <= 0 || written == options.input.size()) {
+                close(in[1]);
+                inputOpen = false;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char buffer[65536];
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            result.console.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (inputOpen) close(in[1]);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "olvx-e2e-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> listDirectory(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string banner() {
+    return "\r\nOLVX:  Olvan Macro Program v3.00B\r\n"
+           "Converts Olvan editor macros between binary and text files.\r\n";
+}
+
+std::string usage() {
+    return "\r\n"
+           "OLVX macfile txtfile [ /B | /T ] [ /A | /A- ]\r\n"
+           "\r\n"
+           "     macfile\tFilename of binary macro file\r\n"
+           "     txtfile\tFilename of macro text file\r\n"
+           "     /B\t\tBinary output:\tCreate macfile from txtfile\r\n"
+           "     /T\t\tText output:\tCreate txtfile from macfile\r\n"
+           "     /A\t\tAppend mode:\tAppend output to existing file\r\n"
+           "     /A-\t\t\tDo not append output to existing file\r\n"
+           "\r\n"
+           "OLVX will prompt for filenames if not specified.\r\n"
+           "See manual for additional command-line options.";
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string result;
+    for (int v : values) result.push_back(static_cast<char>(v));
+    return result;
+}
+
+}  // namespace olvx::e2e

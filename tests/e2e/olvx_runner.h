@@ -1,0 +1,52 @@
+// Runs the built olvx as a user would and captures what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace olvx::e2e {
+
+struct RunResult {
+    std::string console;  ///< every byte olvx wrote to standard output
+    int exitCode = -1;
+};
+
+struct RunOptions {
+    std::string input;           ///< fed to standard input, which then ends
+    std::string directory;       ///< working directory; the test's own when empty
+    std::vector<std::string> prefix;  ///< a command that olvx runs under (e.g. setpriv ...)
+};
+
+/// Runs olvx with the arguments, standard input fed from options.input.
+RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
+
+/// A fresh directory for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    /// The absolute name of a file in the directory.
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+/// The names in a directory, sorted.
+std::vector<std::string> listDirectory(const std::string& path);
+
+/// The console bytes of the banner that every run begins with.
+std::string banner();
+/// The usage text as olvx writes it after the banner (no leading error line break).
+std::string usage();
+
+/// A byte string written as its bytes: bytes({0xFF, 0xFF, 'T'}).
+std::string bytes(std::initializer_list<int> values);
+
+}  // namespace olvx::e2e

@@ -155,7 +155,7 @@ void takeAppendLetter(Settings& settings, char firstUpper) {
         settings.appendGiven = false;
 }
 
-void parseCommandLine(RunContext& ctx) {
+void readCommandLine(RunContext& ctx) {
     Settings& s = ctx.settings;
     const auto& args = ctx.arguments;
     if (!args.empty() && !args[0].empty() && args[0][0] == '?') s.runMode = RunMode::ShowUsage;
@@ -171,7 +171,11 @@ void parseCommandLine(RunContext& ctx) {
             takePositional(ctx, word);
         }
     }
-    if (s.runMode != RunMode::ShowUsage) promptAndCheck(ctx);
+}
+
+void parseCommandLine(RunContext& ctx) {
+    readCommandLine(ctx);
+    if (ctx.settings.runMode != RunMode::ShowUsage) promptAndCheck(ctx);
 }
 
 }  // namespace olvx

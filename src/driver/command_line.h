@@ -14,6 +14,9 @@ namespace olvx {
 /// missing and checks both files.
 void parseCommandLine(RunContext& ctx);
 
+/// The reading alone: settings and names from ctx.arguments, without prompts or checks.
+void readCommandLine(RunContext& ctx);
+
 /// The flag rule: an empty value or '+' sets the flag, '-' clears it, anything else flips it.
 void setSwitchFlag(bool& flag, std::string_view value);
 

@@ -27,7 +27,11 @@ std::string firstWord(const std::string& text) {
 bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
     bool asked = file.name.empty();
     bool answered = askText(ctx, prompt, file.name);
-    if (asked) file.name = firstWord(file.name);
+    if (asked && answered) {
+        // An answer of blanks alone names the current directory, that is, every file in it.
+        file.name = firstWord(file.name);
+        if (file.name.empty()) file.name = ".";
+    }
     return answered;
 }
 

@@ -1,0 +1,180 @@
+// Opening by mode letter, and writes that never destroy what a file held.
+#include "fileio/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_platform.h"
+
+namespace olvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileOpsTest : ::testing::Test {
+    testing::TestPlatform platform;
+    fs::path dir;
+    FileOpsTest() {
+        std::string pattern = (fs::temp_directory_path() / "olvx-fileops-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+    }
+    ~FileOpsTest() override { fs::remove_all(dir); }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+    static void put(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string get(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    int write(FileHandle& f, const std::string& bytes) {
+        std::size_t done = 0;
+        return writeFileBlock(platform, f,
+                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        bytes.size()),
+                              done);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+};
+
+TEST_F(FileOpsTest, ModesThatNeedAnExistingFileFailWithoutOne) {
+    for (char mode : {'r', 'R', 'a', 'A', 'u', 'x'}) {
+        FileHandle f;
+        EXPECT_NE(openFile(platform, path("missing"), mode, f), 0) << mode;
+        EXPECT_FALSE(f.isOpen());
+    }
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(FileOpsTest, NewFileAppearsOnlyWhenClosed) {
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("new.mac"), 'w', f), 0);
+    EXPECT_EQ(write(f, "abc"), 0);
+    EXPECT_FALSE(fs::exists(path("new.mac")));
+    EXPECT_EQ(closeFile(platform, f), 0);
+    EXPECT_EQ(get(path("new.mac")), "abc");
+    EXPECT_EQ(names(), std::vector<std::string>{"new.mac"});
+}
+
+TEST_F(FileOpsTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
+        put(path("old.mac"), "old contents");
+        FileHandle f;
+        ASSERT_EQ(openFile(platform, path("old.mac"), 'W', f), 0);
+        platform.failOn(op, 1);
+        write(f, "new contents that do not fit");
+        EXPECT_TRUE(f.writeFailed);
+        EXPECT_EQ(closeFile(platform, f), 0);
+        EXPECT_EQ(get(path("old.mac")), "old contents");
+        EXPECT_EQ(names(), std::vector<std::string>{"old.mac"});
+    }
+}
+
+TEST_F(FileOpsTest, FailedSyncOrRenameIsReportedAndKeepsTheOldFile) {
+    for (auto op : {testing::FileOp::Sync, testing::FileOp::Rename}) {
+        put(path("old.mac"), "old");
+        FileHandle f;
+        ASSERT_EQ(openFile(platform, path("old.mac"), 'w', f), 0);
+        EXPECT_EQ(write(f, "new"), 0);
+        platform.failOn(op, 1);
+        EXPECT_NE(closeFile(platform, f), 0);
+        EXPECT_EQ(get(path("old.mac")), "old");
+        EXPECT_EQ(names(), std::vector<std::string>{"old.mac"});
+    }
+}
+
+TEST_F(FileOpsTest, ReplacedFileKeepsItsMode) {
+    put(path("x.txt"), "old");
+    ::chmod(path("x.txt").c_str(), 0640);
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("x.txt"), 'w', f), 0);
+    write(f, "new");
+    ASSERT_EQ(closeFile(platform, f), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("x.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(get(path("x.txt")), "new");
+}
+
+TEST_F(FileOpsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    put(path("real.txt"), "old");
+    fs::create_symlink(path("real.txt"), path("link.txt"));
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("link.txt"), 'w', f), 0);
+    write(f, "new");
+    ASSERT_EQ(closeFile(platform, f), 0);
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(get(path("real.txt")), "new");
+    EXPECT_EQ(names(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST_F(FileOpsTest, DeviceIsWrittenInPlace) {
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, "/dev/null", 'w', f), 0);
+    EXPECT_TRUE(f.temporaryPath.empty());
+    EXPECT_EQ(write(f, "discarded"), 0);
+    EXPECT_EQ(closeFile(platform, f), 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(FileOpsTest, NoTemporaryPossibleMeansWritingInPlace) {
+    put(path("t.txt"), "old");
+    platform.failOn(testing::FileOp::CreateTemporary, 1);
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("t.txt"), 'w', f), 0);
+    EXPECT_TRUE(f.temporaryPath.empty());
+    write(f, "new");
+    EXPECT_EQ(closeFile(platform, f), 0);
+    EXPECT_EQ(get(path("t.txt")), "new");
+}
+
+TEST_F(FileOpsTest, AppendWritesAtTheEndAndIsCutBackAfterAFailure) {
+    put(path("a.txt"), "start");
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
+    EXPECT_EQ(write(f, "-more"), 0);
+    EXPECT_EQ(closeFile(platform, f), 0);
+    EXPECT_EQ(get(path("a.txt")), "start-more");
+
+    ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
+    EXPECT_EQ(write(f, "-kept?"), 0);
+    platform.failOn(testing::FileOp::ShortWrite, 1);
+    write(f, "-half");
+    EXPECT_EQ(closeFile(platform, f), 0);
+    EXPECT_EQ(get(path("a.txt")), "start-more");
+}
+
+TEST_F(FileOpsTest, AppendOpenFailsWhenTheEndCannotBeReached) {
+    put(path("a.txt"), "start");
+    platform.failOn(testing::FileOp::Seek, 1, ESPIPE);
+    FileHandle f;
+    EXPECT_EQ(openFile(platform, path("a.txt"), 'a', f), ESPIPE);
+    EXPECT_FALSE(f.isOpen());
+}
+
+TEST_F(FileOpsTest, ReadBlockStopsAtTheEnd) {
+    put(path("r.bin"), "12345");
+    FileHandle f;
+    ASSERT_EQ(openFile(platform, path("r.bin"), 'r', f), 0);
+    std::array<std::uint8_t, 4096> buffer{};
+    std::size_t done = 99;
+    EXPECT_EQ(readFileBlock(platform, f, buffer, done), 0);
+    EXPECT_EQ(done, 5u);
+    EXPECT_EQ(readFileBlock(platform, f, buffer, done), 0);
+    EXPECT_EQ(done, 0u);
+    closeFile(platform, f);
+    EXPECT_EQ(closeFile(platform, f), 0);  // closing twice does nothing
+}
+
+}  // namespace
+}  // namespace olvx

@@ -1,0 +1,132 @@
+// Tests of the text output run in-process: what happens to the text file when
+// a file operation fails, and the run's state afterwards.
+#include "textout/text_output_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "support/test_platform.h"
+
+namespace olvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOneMacro =
+    std::string("\xFF\xFFTAK\x12\0", 7) + std::string("\x01\0;\0\0\0\x03", 7);
+
+struct TextRunTest : ::testing::Test {
+    testing::TestPlatform platform;
+    RunContext ctx{platform};
+    fs::path dir;
+
+    TextRunTest() {
+        std::string pattern = (fs::temp_directory_path() / "olvx-textrun-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        ctx.settings.messagePrefix = "OLVX";
+        ctx.settings.runMode = RunMode::TextOutput;
+    }
+    ~TextRunTest() override { fs::remove_all(dir); }
+
+    static void put(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string get(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    /// Sets both files up as the file checks would: the binary file, and the text file when
+    /// `text` has a value.
+    void files(const std::string& binary, std::optional<std::string> text) {
+        put(dir / "a.mac", binary);
+        ctx.binaryFile = {(dir / "a.mac").string(), true, 0,
+                          static_cast<std::uint32_t>(binary.size())};
+        if (text) put(dir / "a.txt", *text);
+        ctx.textFile = {(dir / "a.txt").string(), text.has_value(), 0,
+                        static_cast<std::uint32_t>(text ? text->size() : 0)};
+    }
+    std::string console() {
+        ctx.console.flush();
+        return platform.console;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+};
+
+TEST_F(TextRunTest, WritesTheFileAndNormalisesTheLayout) {
+    files(kOneMacro, std::nullopt);
+    ctx.settings.indent = 61;
+    ctx.settings.lineWidth = 2000;
+    runTextOutput(ctx);
+    EXPECT_EQ(get(dir / "a.txt"), "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
+                                      "\r\n*\r\nf1           CursorDown\r\n\r\n");
+    EXPECT_EQ(console(), ".");
+    EXPECT_EQ(ctx.settings.indent, 13);
+    EXPECT_EQ(ctx.settings.lineWidth, 1000);
+    EXPECT_EQ(ctx.settings.currentLine, 6);
+    EXPECT_FALSE(ctx.textHandle.isOpen());
+    EXPECT_FALSE(ctx.binaryHandle.isOpen());
+}
+
+TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
+    for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
+        files(kOneMacro, "old text");
+        platform.console.clear();
+        ctx.settings = Settings{};
+        ctx.settings.messagePrefix = "OLVX";
+        ctx.settings.runMode = RunMode::TextOutput;
+        platform.failOn(op, 1);
+        runTextOutput(ctx);
+        EXPECT_EQ(get(dir / "a.txt"), "old text");
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
+        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
+        EXPECT_EQ(ctx.settings.exitCode, 1);
+    }
+}
+
+TEST_F(TextRunTest, FailedAppendCutsTheFileBack) {
+    files(kOneMacro, "old text");
+    ctx.settings.append = true;
+    platform.failOn(testing::FileOp::ShortWrite, 1);
+    runTextOutput(ctx);
+    EXPECT_EQ(get(dir / "a.txt"), "old text");
+    EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
+}
+
+TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
+    files(kOneMacro, std::nullopt);
+    ctx.textFile.name = (dir / "missing" / "a.txt").string();
+    runTextOutput(ctx);
+    EXPECT_EQ(console(), "\r\nOLVX Error:  Error writing output file\a");
+    EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
+    EXPECT_FALSE(ctx.binaryHandle.isOpen());
+}
+
+TEST_F(TextRunTest, FailedReadOpensNoTextFile) {
+    files(kOneMacro, std::nullopt);
+    platform.failOn(testing::FileOp::Read, 1);
+    runTextOutput(ctx);
+    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
+}
+
+TEST_F(TextRunTest, CancelledRunOpensNothing) {
+    files(kOneMacro, "old text");
+    ctx.settings.runIsGood = false;
+    runTextOutput(ctx);
+    EXPECT_EQ(console(), "");
+    EXPECT_EQ(platform.count(testing::FileOp::Open), 0);
+    EXPECT_EQ(get(dir / "a.txt"), "old text");
+}
+
+}  // namespace
+}  // namespace olvx

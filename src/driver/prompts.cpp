@@ -16,11 +16,15 @@ constexpr std::string_view kModePrompt = "Output 'binary' or 'text' (B/T) : ";
 constexpr std::string_view kAppendPrompt = "Append output to existing file (Y/N) : ";
 
 /// A name typed at a prompt counts up to its first blank or TAB; blanks before it are skipped.
-std::string firstWord(const std::string& text) {
+void keepFirstWord(std::string& text) {
     std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return {};
+    if (start == std::string::npos) {
+        text.clear();
+        return;
+    }
     std::size_t end = text.find_first_of(" \t", start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end != std::string::npos) text.resize(end);
+    text.erase(0, start);
 }
 
 /// Asks for a file name unless the command line gave one.
@@ -29,8 +33,8 @@ bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
     bool answered = askText(ctx, prompt, file.name);
     if (asked && answered) {
         // An answer of blanks alone names the current directory, that is, every file in it.
-        file.name = firstWord(file.name);
-        if (file.name.empty()) file.name = ".";
+        keepFirstWord(file.name);
+        if (file.name.empty()) file.name.push_back('.');
     }
     return answered;
 }
@@ -45,8 +49,17 @@ bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
     return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
 }
 
-void reportError(RunContext& ctx, const std::string& text) {
+void reportError(RunContext& ctx, std::string_view text) {
     reportMessage(ctx, MessageKind::Error, text, 0, 0);
+}
+
+/// A message that names a file: the words before the name, the name, the words after it.
+void reportFileError(RunContext& ctx, std::string_view before, const std::string& name,
+                     std::string_view after) {
+    std::string text;
+    text.reserve(before.size() + name.size() + after.size());
+    text.append(before).append(name).append(after);
+    reportError(ctx, text);
 }
 
 }  // namespace
@@ -122,9 +135,9 @@ void promptAndCheck(RunContext& ctx) {
     const FileInfo& input = textOutput ? ctx.binaryFile : ctx.textFile;
     const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
     if (s.runIsGood && !input.exists)
-        reportError(ctx, "Input file " + input.name + " does not exist.");
+        reportFileError(ctx, "Input file ", input.name, " does not exist.");
     if (s.runIsGood && (output.attribute & kReadOnlyAttribute) != 0)
-        reportError(ctx, "Output file " + output.name + " is Read Only!");
+        reportFileError(ctx, "Output file ", output.name, " is Read Only!");
 
     if (s.runIsGood && ctx.binaryFile.exists && ctx.textFile.exists && !s.appendGiven) {
         std::string answer;

@@ -42,6 +42,10 @@ int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> 
 int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done);
 
+/// Marks a file being written so that closing it keeps what the file held before: the new
+/// contents are thrown away as after a failed write.
+inline void abandonWrites(FileHandle& file) { file.writeFailed = true; }
+
 /// Closes the file (nothing when it is not open). A temporary file replaces its target when no
 /// write failed and is removed otherwise; an appended file is cut back after a failed write.
 /// Returns non-zero only when the written data could not be put in place.

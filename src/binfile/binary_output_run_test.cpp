@@ -1,0 +1,164 @@
+// The binary output run in process: a failed write keeps the old binary file,
+// every handle is closed, and a run that is not good touches no file.
+#include "binfile/binary_output_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/memory_platform.h"
+#include "support/test_platform.h"
+
+namespace olvx {
+namespace {
+
+const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+/// The header and one record: key f1, body CursorUp.
+const std::string kExisting = kHeader + std::string("\x01\x00\x3B\x00\x00\x00\x06", 7);
+
+std::string readAll(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void setUpRun(RunContext& ctx, const std::string& binary, const std::string& text,
+              bool binaryExists) {
+    ctx.settings.messagePrefix = "OLVX";
+    ctx.settings.runMode = RunMode::BinaryOutput;
+    ctx.settings.append = true;
+    ctx.settings.appendGiven = true;
+    ctx.binaryFile = FileInfo{binary, binaryExists, 0,
+                              binaryExists ? static_cast<std::uint32_t>(kExisting.size()) : 0};
+    ctx.textFile = FileInfo{text, true, 0, 0};
+}
+
+class BinaryOutputRunFailure : public ::testing::Test {
+  protected:
+    BinaryOutputRunFailure() {
+        std::filesystem::create_directories(directory);
+        std::ofstream(binary, std::ios::binary) << kExisting;
+        std::ofstream(text, std::ios::binary) << "f2 CursorDown\n";
+    }
+    ~BinaryOutputRunFailure() override { std::filesystem::remove_all(directory); }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            all.push_back(entry.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+    std::string directory =
+        (std::filesystem::temp_directory_path() / ("olvx-binrun-" + std::to_string(::getpid())))
+            .string();
+    std::string binary = directory + "/m.mac";
+    std::string text = directory + "/m.txt";
+};
+
+TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
+    for (testing::FileOp op : {testing::FileOp::Write, testing::FileOp::ShortWrite,
+                               testing::FileOp::Sync, testing::FileOp::Rename}) {
+        testing::TestPlatform platform;
+        {
+            RunContext ctx(platform);
+            setUpRun(ctx, binary, text, true);
+            platform.failOn(op, 1);
+            runBinaryOutput(ctx);
+            EXPECT_EQ(ctx.settings.exitCode, 1) << static_cast<int>(op);
+        }
+        EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file\a")
+            << static_cast<int>(op);
+        EXPECT_EQ(readAll(binary), kExisting) << static_cast<int>(op);
+        EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"})) << static_cast<int>(op);
+    }
+}
+
+TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "f2 CursorDown\n";  // 5,600 bytes: two blocks
+    std::ofstream(this->text, std::ios::binary) << text;
+    struct Case {
+        bool append;
+        int failingRead;  ///< appending reads the binary macro file first
+    } cases[] = {{false, 1}, {false, 2}, {true, 2}, {true, 3}};
+    for (const Case& c : cases) {
+        testing::TestPlatform platform;
+        {
+            RunContext ctx(platform);
+            setUpRun(ctx, binary, this->text, true);
+            ctx.settings.append = c.append;
+            platform.failOn(testing::FileOp::Read, c.failingRead);
+            runBinaryOutput(ctx);
+            EXPECT_EQ(ctx.settings.exitCode, 1);
+        }
+        const std::string error = "\r\nOLVX Error:  Error reading input file\a";
+        ASSERT_GE(platform.console.size(), error.size());
+        EXPECT_EQ(platform.console.substr(platform.console.size() - error.size()), error);
+        EXPECT_EQ(platform.console.find_first_not_of('.'), platform.console.size() - error.size());
+        EXPECT_EQ(readAll(binary), kExisting) << c.append << c.failingRead;
+        EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
+    }
+}
+
+TEST_F(BinaryOutputRunFailure, WithoutAFailureTheRecordIsAppended) {
+    testing::TestPlatform platform;
+    {
+        RunContext ctx(platform);
+        setUpRun(ctx, binary, text, true);
+        runBinaryOutput(ctx);
+        EXPECT_EQ(ctx.settings.exitCode, 0);
+    }
+    EXPECT_EQ(platform.console, ".");
+    EXPECT_EQ(readAll(binary), kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03", 7));
+    EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
+}
+
+TEST(BinaryOutputRun, ClosesEveryHandleItOpened) {
+    testing::MemoryPlatform platform;
+    platform.files["/work/m.mac"] = kExisting;
+    platform.files["/work/m.txt"] = "f2 CursorDown\nf3 Escape\n";
+    {
+        RunContext ctx(platform);
+        setUpRun(ctx, "/work/m.mac", "/work/m.txt", true);
+        runBinaryOutput(ctx);
+    }
+    EXPECT_EQ(platform.openCount(), 0u);
+    EXPECT_EQ(
+        platform.files["/work/m.mac"],
+        kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03\x01\x00\x3D\x00\x00\x00\x76", 14));
+    EXPECT_EQ(platform.console, "..");
+}
+
+TEST(BinaryOutputRun, RunThatIsNotGoodTouchesNoFile) {
+    testing::MemoryPlatform platform;
+    platform.files["/work/m.txt"] = "f2 CursorDown\n";
+    {
+        RunContext ctx(platform);
+        setUpRun(ctx, "/work/m.mac", "/work/m.txt", false);
+        ctx.settings.runIsGood = false;
+        runBinaryOutput(ctx);
+    }
+    EXPECT_EQ(platform.files.count("/work/m.mac"), 0u);
+    EXPECT_EQ(platform.openCount(), 0u);
+    EXPECT_EQ(platform.console, "");
+}
+
+TEST(BinaryOutputRun, MissingTextFileCreatesNoBinaryFile) {
+    testing::MemoryPlatform platform;
+    {
+        RunContext ctx(platform);
+        setUpRun(ctx, "/work/m.mac", "/work/m.txt", false);
+        runBinaryOutput(ctx);
+    }
+    EXPECT_EQ(platform.files.count("/work/m.mac"), 0u);
+    EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
+}
+
+}  // namespace
+}  // namespace olvx

@@ -1,0 +1,112 @@
+// For the compiler's tests: a text macro file held in memory, a run context
+// reading it through the buffered stream, and the definitions compiled from it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/definition_compiler.h"
+#include "diag/reporter.h"
+#include "support/memory_platform.h"
+
+namespace olvx::testing {
+
+/// One definition as compileDefinition handed it back.
+struct Compiled {
+    std::string body;
+    std::vector<std::uint16_t> keys;  ///< the keyCount keys found
+    std::uint16_t keyLine = 0;
+    std::uint16_t keyColumn = 0;
+    bool good = true;
+};
+
+/// A text macro file in memory and the compiler reading it. Build one per case when a table of
+/// cases needs a fresh run for each.
+struct SourceHarness {
+    static constexpr const char* kTextPath = "/work/in.txt";
+
+    SourceHarness() { ctx.settings.messagePrefix = "OLVX"; }
+    ~SourceHarness() { closeFile(platform, ctx.textHandle); }
+    SourceHarness(const SourceHarness&) = delete;
+    SourceHarness& operator=(const SourceHarness&) = delete;
+
+    /// Ties the reader to a fresh file holding `text`, as the binary output run does.
+    void load(const std::string& text) {
+        closeFile(platform, ctx.textHandle);
+        platform.files[kTextPath] = text;
+        ASSERT_EQ(openFile(platform, kTextPath, 'r', ctx.textHandle), 0);
+        ctx.stream.beginReading(ctx.textHandle);
+        state.reader.startSource();
+        ctx.settings.currentLine = 0;
+    }
+
+    /// Everything written to the console so far.
+    std::string console() {
+        ctx.console.flush();
+        return platform.console;
+    }
+
+    /// The next definition, with at most `room` body bytes.
+    Compiled compileNext(std::size_t room = kDefaultRoom) {
+        std::vector<std::uint8_t> body(room);
+        CompiledDefinition result;
+        Compiled out;
+        out.good = compileDefinition(state, body, result);
+        out.body.assign(body.begin(), body.begin() + result.length);
+        for (std::int16_t i = 0; i < result.keyCount; ++i)
+            out.keys.push_back(result.keys[static_cast<std::size_t>(i)]);
+        out.keyLine = result.keyLine;
+        out.keyColumn = result.keyColumn;
+        return out;
+    }
+
+    /// Every definition of `text`, calling compileDefinition as the run does: while the run is
+    /// good and text is left.
+    std::vector<Compiled> compileAll(const std::string& text, std::size_t room = kDefaultRoom) {
+        load(text);
+        std::vector<Compiled> all;
+        while (ctx.settings.runIsGood && !state.reader.atEndOfInput())
+            all.push_back(compileNext(room));
+        return all;
+    }
+
+    /// The body of the one definition "f1 <items>" and the console without its dot.
+    std::string compileBody(const std::string& items, std::string* messages = nullptr) {
+        load("f1 " + items + "\n");
+        Compiled c = compileNext();
+        std::string text = console();
+        if (messages != nullptr) *messages = text.empty() ? text : text.substr(1);
+        return c.body;
+    }
+
+    static constexpr std::size_t kDefaultRoom = 4083;
+
+    MemoryPlatform platform;
+    RunContext ctx{platform};
+    CompilerState state{ctx};
+};
+
+class SourceTest : public ::testing::Test, public SourceHarness {};
+
+/// A byte string written as its bytes.
+inline std::string bytes(std::initializer_list<int> values) {
+    std::string result;
+    for (int v : values) result.push_back(static_cast<char>(v));
+    return result;
+}
+
+/// The console form of a warning at a place.
+inline std::string warning(int line, int column, const std::string& text) {
+    return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
+           "):  " + text;
+}
+
+/// The console form of an error at a place, with its BEL.
+inline std::string error(int line, int column, const std::string& text) {
+    return "\r\nOLVX Error (" + std::to_string(line) + "," + std::to_string(column) +
+           "):  " + text + "\a";
+}
+
+}  // namespace olvx::testing

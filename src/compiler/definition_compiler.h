@@ -1,0 +1,76 @@
+// The macro definition compiler: one definition of the text macro file turned
+// into the key codes and body bytes of one macro record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "compiler/labels.h"
+#include "compiler/source_reader.h"
+#include "driver/run_context.h"
+
+namespace olvx {
+
+/// The value of a command found by name alone: no repeat count, no character code.
+inline constexpr std::int16_t kNoValue = 32767;
+/// The repeat counts that a number in a body may give (the count written is one less).
+inline constexpr std::int16_t kMinRepeatCount = 1;
+inline constexpr std::int16_t kMaxRepeatCount = 9999;
+/// The highest character code that a body byte can hold.
+inline constexpr std::int16_t kMaxCharCode = 255;
+
+/// Everything the compiler keeps across the definitions of one run.
+struct CompilerState {
+    explicit CompilerState(RunContext& ctx) : reader(ctx) {}
+
+    SourceReader reader;
+    LabelTable labels;
+    JumpTable jumps;
+};
+
+/// What compileDefinition hands back for one definition.
+struct CompiledDefinition {
+    std::uint16_t length = 0;             ///< body bytes written
+    std::array<std::uint16_t, 2> keys{};  ///< 0 where no key was found
+    std::int16_t keyCount = 0;            ///< 0 to 2
+    std::uint16_t keyLine = 0;            ///< where the key spec stood; kept when none was read
+    std::uint16_t keyColumn = 0;
+};
+
+/// Compiles the next definition of the text, writing at most body.size() bytes into `body`:
+/// writes one progress dot, passes over comments, empty lines and definitions whose key spec
+/// names no key, and reports every fault. Stops after an Error, leaving the bytes written so
+/// far. When it ends on the token that begins the next definition, that token is read again
+/// by the next call. Call only while !atEndOfInput(). Returns ctx.settings.runIsGood.
+bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
+                       CompiledDefinition& result);
+
+/// The number that `text` begins with, its decimal digits accumulated in 16 bits (wrapping
+/// modulo 65536) and taken as signed: "40000" is -25536, "12ab" is 12, "" is 0.
+std::int16_t readNumber(std::string_view text);
+
+struct KeyLookup {
+    bool found = false;
+    std::uint16_t code = 0;
+};
+
+/// The key code of a lower-case key name; a name that begins with a digit is a decimal code.
+KeyLookup lookupKeyName(std::string_view name);
+
+struct CommandLookup {
+    bool found = false;
+    std::uint8_t opcode = 0;
+    std::int16_t value = kNoValue;  ///< a repeat count or character code, else kNoValue
+    std::string_view text;          ///< the token as rewritten, for messages
+};
+
+/// Looks a body token up, rewriting it in place first: lower case, every '_' after the first
+/// character dropped, a leading '#' or '\' turned into '0'. A token that begins with a digit is
+/// a repeat count (RepeatCmd and the number), one that began with '#' or '\' a character code
+/// (InputCh and the number; "#", "#0" and "#000" are code 0, "#x" is not found), anything else
+/// a command name.
+CommandLookup lookupCommandName(std::span<char> token);
+
+}  // namespace olvx

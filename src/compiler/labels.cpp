@@ -1,0 +1,108 @@
+// The label and jump tables of one definition and the fix-up of jump offsets.
+#include "compiler/labels.h"
+
+#include "binfile/macro_image.h"
+#include "compiler/message_text.h"
+#include "diag/reporter.h"
+
+namespace olvx {
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void warnHere(RunContext& ctx, std::string_view text) {
+    reportMessage(ctx, MessageKind::Warning, text, ctx.settings.currentLine,
+                  ctx.settings.currentColumn);
+}
+
+}  // namespace
+
+void resetLabels(LabelTable& labels, JumpTable& jumps) {
+    labels.count = 0;
+    jumps.count = 0;
+}
+
+LabelName normalizeLabelName(RunContext& ctx, std::string_view name) {
+    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+    if (name.size() > kMaxLabelNameLength) {
+        name = name.substr(0, kMaxLabelNameLength);
+        warnHere(ctx, "Only first 32 characters are significant in labels.");
+    }
+    LabelName result;
+    for (char c : name) result.text[result.length++] = lowerAscii(c);
+    return result;
+}
+
+int findLabel(const LabelTable& labels, std::string_view name) {
+    for (std::uint16_t i = 0; i < labels.count; ++i)
+        if (labels.entries[i].name.view() == name) return i;
+    return -1;
+}
+
+std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view name,
+                         std::int16_t position) {
+    LabelName normal = normalizeLabelName(ctx, name);
+    int found = findLabel(labels, normal.view());
+    if (found >= 0) {
+        LabelEntry& entry = labels.entries[static_cast<std::size_t>(found)];
+        if (position != kUndefinedLabel) {
+            if (entry.position == kUndefinedLabel) {
+                entry.position = position;
+            } else {
+                warnHere(
+                    ctx,
+                    MessageText{"Duplicate definition for label <", normal.view(), ">."}.view());
+            }
+        }
+        return static_cast<std::uint16_t>(found);
+    }
+    if (labels.count >= kMaxLabels) {
+        warnHere(ctx, "Too many labels--ignored.");
+        return kMaxLabels;
+    }
+    labels.entries[labels.count] = LabelEntry{normal, position};
+    return labels.count++;
+}
+
+void recordJump(RunContext& ctx, LabelTable& labels, JumpTable& jumps, std::string_view name,
+                std::uint16_t operandPosition, std::uint16_t line, std::uint16_t column) {
+    std::uint16_t label = enterLabel(ctx, labels, name, kUndefinedLabel);
+    if (jumps.count >= kMaxJumps) {
+        reportMessage(ctx, MessageKind::Warning, "Too many jumps--ignored.", line, column);
+        return;
+    }
+    // A label that found no room has been reported; its jump keeps the placeholder.
+    if (label >= kMaxLabels) return;
+    jumps.entries[jumps.count++] = JumpEntry{label, operandPosition, line, column};
+}
+
+void finishJumps(RunContext& ctx, const LabelTable& labels, const JumpTable& jumps,
+                 bool jumpPending, std::span<std::uint8_t> body) {
+    if (ctx.settings.runIsGood && jumpPending) warnHere(ctx, "Label missing--jump ignored.");
+
+    for (std::uint16_t i = 0; i < jumps.count; ++i) {
+        const JumpEntry& jump = jumps.entries[i];
+        const LabelEntry& label = labels.entries[jump.label];
+        if (label.position == kUndefinedLabel) {
+            reportMessage(
+                ctx, MessageKind::Warning,
+                MessageText{"Label <", label.name.view(), "> not found--jump ignored."}.view(),
+                jump.line, jump.column);
+            continue;
+        }
+        // Jumps are recorded only after their placeholder was written; this keeps a fix-up
+        // inside the written bytes whatever happened before.
+        if (std::size_t{jump.operandPosition} + 2 > body.size()) continue;
+        auto offset = static_cast<std::uint16_t>(static_cast<std::uint16_t>(label.position) -
+                                                 jump.operandPosition);
+        writeWord(body, jump.operandPosition, offset);
+        if (static_cast<std::int16_t>(offset) == -1) {
+            reportMessage(ctx, MessageKind::Warning, "Macro contains an infinite loop.", jump.line,
+                          jump.column);
+        }
+    }
+}
+
+}  // namespace olvx

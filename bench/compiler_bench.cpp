@@ -1,0 +1,100 @@
+// The compile direction without the driver: the definition compiler over large texts held in
+// memory, read through the buffered stream as a binary output run reads them.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "allocation_counter.h"
+#include "bench_inputs.h"
+#include "binfile/macro_image.h"
+#include "compiler/definition_compiler.h"
+#include "driver/run_context.h"
+#include "fileio/file_ops.h"
+#include "sink_platform.h"
+#include "vocab/command_table.h"
+#include "vocab/key_table.h"
+
+namespace olvx::bench {
+namespace {
+
+constexpr std::size_t kLargeTextSize = std::size_t{4} << 20;
+
+/// Room of the first record of a new image, the most that one definition may use.
+constexpr std::size_t kFirstRecordRoom = MaxBinaryFileSize - kHeaderSize - kRecordHeaderSize;
+
+/// Compiles every definition of `text`, as a binary output run with /E-1 would if it stored
+/// none of them, so that the whole text is read.
+void compileText(benchmark::State& state, const std::string& text) {
+    SinkPlatform host;
+    host.files["/work/in.txt"] = text;
+    RunContext ctx(host);
+    ctx.settings.warningLimit = -1;
+    std::array<std::uint8_t, kFirstRecordRoom> body{};
+    std::size_t definitions = 0;
+
+    std::uint64_t allocationsBefore = allocationCount();
+    for (auto _ : state) {
+        if (openFile(host, "/work/in.txt", 'r', ctx.textHandle) != 0) {
+            state.SkipWithError("cannot open the text");
+            break;
+        }
+        ctx.stream.beginReading(ctx.textHandle);
+        CompilerState compiler(ctx);
+        compiler.reader.startSource();
+        ctx.settings.currentLine = 0;
+        while (ctx.settings.runIsGood && !compiler.reader.atEndOfInput()) {
+            CompiledDefinition compiled;
+            compileDefinition(compiler, body, compiled);
+            ++definitions;
+        }
+        closeFile(host, ctx.textHandle);
+        if (!ctx.settings.runIsGood) {
+            state.SkipWithError("the compiler reported an error");
+            break;
+        }
+    }
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["allocs/run"] =
+        static_cast<double>(allocationCount() - allocationsBefore) / iterations;
+    state.counters["calls/run"] = static_cast<double>(definitions) / iterations;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_CompilerUnknownKeys(benchmark::State& state) {
+    compileText(state, unknownKeyText(kLargeTextSize));
+}
+BENCHMARK(BM_CompilerUnknownKeys)->Unit(benchmark::kMillisecond);
+
+void BM_CompilerTwoKeyBodies(benchmark::State& state) {
+    compileText(state, twoKeyText(kLargeTextSize));
+}
+BENCHMARK(BM_CompilerTwoKeyBodies)->Unit(benchmark::kMillisecond);
+
+/// The lookups the compiler makes for every body word: command names as they are written.
+void BM_LookupCommandName(benchmark::State& state) {
+    std::array<char, 32> token{};
+    std::size_t lookups = 0;
+    for (auto _ : state) {
+        for (const CommandEntry& entry : CommandTable) {
+            std::size_t length = entry.name.copy(token.data(), token.size());
+            benchmark::DoNotOptimize(lookupCommandName(std::span(token.data(), length)));
+            ++lookups;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(lookups));
+}
+BENCHMARK(BM_LookupCommandName);
+
+void BM_LookupKeyName(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const KeyEntry& entry : KeyTable) benchmark::DoNotOptimize(lookupKeyName(entry.name));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * KeyTable.size()));
+}
+BENCHMARK(BM_LookupKeyName);
+
+}  // namespace
+}  // namespace olvx::bench

@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test example asan valgrind clean
+.PHONY: all build test example asan valgrind fuzz roundtrip clean
 
 all: build
 
@@ -25,5 +25,41 @@ example: build
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DOLVX_SANITIZE=ON -DOLVX_WERROR=ON"
 
+# The unit and end-to-end tests under valgrind memcheck (olvx too, where a test starts it).
+valgrind:
+	cmake -S . -B build-valgrind $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-valgrind -j $(JOBS)
+	tests/reliability/run_valgrind.sh build-valgrind
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS; any finding fails.
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
+fuzz:
+	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DOLVX_FUZZ=ON -DOLVX_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# The round-trip property on ROUNDTRIP_COUNT generated files (from ROUNDTRIP_SEED on).
+ROUNDTRIP_COUNT ?= 100000
+ROUNDTRIP_SEED ?= 1
+roundtrip: build
+	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
+		./$(BUILD)/olvx_e2e_tests --gtest_filter='RoundTripProperty.Generated*'
+
 clean:
 	rm -rf build build-*
+
+# Builds an optimised olvx, dynamic and static, with the microbenchmarks, runs the
+# microbenchmarks, then times the whole program against cat, dd conv=fsync and wc -w
+# (bench/run.sh).
+# Needs libbenchmark-dev; hyperfine and time are used when installed.
+BENCH_BUILD ?= build-bench
+.PHONY: bench
+bench:
+	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_BENCH=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake -S . -B $(BENCH_BUILD)-static $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_STATIC=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD)-static -j $(JOBS) --target olvx
+	./$(BENCH_BUILD)/bench/olvx_bench
+	bench/run.sh --olvx $(BENCH_BUILD)/olvx --static $(BENCH_BUILD)-static/olvx

@@ -17,28 +17,35 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/// What openTemporary returns when the file must be written in place instead.
+constexpr int kWriteInPlace = -1;
+
 /// Opens a temporary file beside the file that `name` stands for, when that is a regular file
-/// or nothing yet. Returns false when the file must be written in place instead.
-bool openTemporary(Platform& platform, const std::string& name, FileHandle& file) {
+/// or nothing yet. Returns 0, kWriteInPlace, or the host error that made the temporary file
+/// fail: only a directory that may not be written sends the file to be written in place, since
+/// on any other failure (a full disk) writing in place would destroy what the file held.
+int openTemporary(Platform& platform, const std::string& name, FileHandle& file) {
     std::string target = name;
     if (platform.isSymbolicLink(name)) {
         // Replace the file the link names, so that the link stays a link.
         target = platform.canonicalPath(name);
-        if (target.empty()) return false;
+        if (target.empty()) return kWriteInPlace;
     }
     PathStatus status = platform.statPath(target);
-    if (status.exists && !status.isRegular) return false;
+    if (status.exists && !status.isRegular) return kWriteInPlace;
 
     std::string pattern = directoryOf(target) + "/." + baseNameOf(target) + ".olvx-XXXXXX";
     std::string temporary;
     PlatformHandle handle = kNoHandle;
-    if (platform.createTemporary(pattern, temporary, handle) != 0) return false;
+    int created = platform.createTemporary(pattern, temporary, handle);
+    if (created == EACCES || created == EPERM || created == EROFS) return kWriteInPlace;
+    if (created != 0) return created;
     std::uint32_t mode = status.exists ? status.mode : platform.newFileMode();
     platform.setHandleMode(handle, mode);
     file.handle = handle;
     file.targetPath = target;
     file.temporaryPath = temporary;
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -50,9 +57,11 @@ int openFile(Platform& platform, const std::string& name, char mode, FileHandle&
         case 'R':
             return platform.openHandle(name, OpenKind::ReadOnly, file.handle);
         case 'w':
-        case 'W':
-            if (openTemporary(platform, name, file)) return 0;
+        case 'W': {
+            int status = openTemporary(platform, name, file);
+            if (status != kWriteInPlace) return status;
             return platform.openHandle(name, OpenKind::Truncate, file.handle);
+        }
         case 'a':
         case 'A': {
             int status = platform.openHandle(name, OpenKind::ReadWrite, file.handle);

@@ -129,13 +129,26 @@ TEST_F(FileOpsTest, DeviceIsWrittenInPlace) {
 
 TEST_F(FileOpsTest, NoTemporaryPossibleMeansWritingInPlace) {
     put(path("t.txt"), "old");
-    platform.failOn(testing::FileOp::CreateTemporary, 1);
+    platform.failOn(testing::FileOp::CreateTemporary, 1, EACCES);
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("t.txt"), 'w', f), 0);
     EXPECT_TRUE(f.temporaryPath.empty());
     write(f, "new");
     EXPECT_EQ(closeFile(platform, f), 0);
     EXPECT_EQ(get(path("t.txt")), "new");
+}
+
+TEST_F(FileOpsTest, TemporaryFailingForAnotherReasonLeavesTheFileAlone) {
+    // Writing in place on a full disk would cut the file and then fail to fill it again.
+    for (int error : {ENOSPC, EIO, EDQUOT}) {
+        put(path("t.txt"), "old");
+        platform.failOn(testing::FileOp::CreateTemporary, 1, error);
+        FileHandle f;
+        EXPECT_EQ(openFile(platform, path("t.txt"), 'w', f), error);
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_EQ(get(path("t.txt")), "old");
+        EXPECT_EQ(names(), std::vector<std::string>{"t.txt"});
+    }
 }
 
 TEST_F(FileOpsTest, AppendWritesAtTheEndAndIsCutBackAfterAFailure) {

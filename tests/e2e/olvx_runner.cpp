@@ -20,10 +20,21 @@
 
 namespace olvx::e2e {
 
+std::vector<std::string> wrapperCommand() {
+    std::vector<std::string> words;
+    const char* wrapper = std::getenv("OLVX_E2E_WRAPPER");
+    std::istringstream split(wrapper == nullptr ? "" : wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+}
+
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> command = options.prefix;
+    // OLVX_E2E_WRAPPER runs olvx under a tool such as valgrind; its words go before olvx.
+    std::vector<std::string> wrapper = wrapperCommand();
+    command.insert(command.end(), wrapper.begin(), wrapper.end());
     command.push_back(OLVX_BINARY);
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;

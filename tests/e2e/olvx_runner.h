@@ -17,6 +17,9 @@ struct RunOptions {
     std::vector<std::string> prefix;  ///< a command that olvx runs under (e.g. setpriv ...)
 };
 
+/// The command that olvx runs under, from the words of OLVX_E2E_WRAPPER (none when unset).
+std::vector<std::string> wrapperCommand();
+
 /// Runs olvx with the arguments, standard input fed from options.input.
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
 

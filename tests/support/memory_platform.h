@@ -48,6 +48,7 @@ public:
                         PlatformHandle& handle) override {
         path = pattern.substr(0, pattern.size() - 6) + std::to_string(++temporaries_);
         files[path].clear();
+        temporaryNames_.push_back(path);
         handle = newHandle(path);
         return 0;
     }
@@ -142,6 +143,14 @@ public:
             std::count_if(open_.begin(), open_.end(), [](const auto& o) { return o != nullptr; }));
     }
 
+    /// Temporary files that were created and are still there (renamed ones are gone).
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> left;
+        for (const std::string& name : temporaryNames_)
+            if (files.count(name) != 0) left.push_back(name);
+        return left;
+    }
+
 private:
     struct Open {
         std::string path;
@@ -166,6 +175,7 @@ private:
     std::vector<std::unique_ptr<Open>> open_;
     std::size_t inputPosition_ = 0;
     int temporaries_ = 0;
+    std::vector<std::string> temporaryNames_;
 };
 
 }  // namespace olvx::testing

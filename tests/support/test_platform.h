@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "fileio/platform.h"
@@ -25,9 +26,12 @@ public:
         failAt_ = nth;
         failError_ = error;
         seen_ = 0;
+        failedPath_.clear();
     }
     /// How many operations of `op` were seen.
     int count(FileOp op) const { return counts_[static_cast<int>(op)]; }
+    /// The file that the operation made to fail was on ("" while none has failed).
+    const std::string& failedPath() const { return failedPath_; }
 
     bool writeConsole(std::span<const char> bytes) override {
         console.append(bytes.data(), bytes.size());
@@ -41,48 +45,55 @@ public:
     }
 
     int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
-        if (fails(FileOp::Open)) return failError_;
-        return host().openHandle(path, kind, handle);
+        if (fails(FileOp::Open, path)) return failError_;
+        int status = host().openHandle(path, kind, handle);
+        if (status == 0) paths_[handle] = path;
+        return status;
     }
     int createTemporary(const std::string& pattern, std::string& path,
                         PlatformHandle& handle) override {
-        if (fails(FileOp::CreateTemporary)) return failError_;
-        return host().createTemporary(pattern, path, handle);
+        if (fails(FileOp::CreateTemporary, pattern)) return failError_;
+        int status = host().createTemporary(pattern, path, handle);
+        if (status == 0) paths_[handle] = path;
+        return status;
     }
     int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
                    std::size_t& done) override {
         done = 0;
-        if (fails(FileOp::Read)) return failError_;
+        if (fails(FileOp::Read, pathOf(handle))) return failError_;
         return host().readHandle(handle, bytes, done);
     }
     int writeHandle(PlatformHandle handle, std::span<const std::uint8_t> bytes,
                     std::size_t& done) override {
         done = 0;
-        if (fails(FileOp::Write)) return failError_;
-        if (fails(FileOp::ShortWrite)) {
+        if (fails(FileOp::Write, pathOf(handle))) return failError_;
+        if (fails(FileOp::ShortWrite, pathOf(handle))) {
             // A full disk: half of the block is stored.
             return host().writeHandle(handle, bytes.first(bytes.size() / 2), done);
         }
         return host().writeHandle(handle, bytes, done);
     }
     int seekToEnd(PlatformHandle handle, std::uint64_t& size) override {
-        if (fails(FileOp::Seek)) return failError_;
+        if (fails(FileOp::Seek, pathOf(handle))) return failError_;
         return host().seekToEnd(handle, size);
     }
     int truncateHandle(PlatformHandle handle, std::uint64_t size) override {
-        if (fails(FileOp::Truncate)) return failError_;
+        if (fails(FileOp::Truncate, pathOf(handle))) return failError_;
         return host().truncateHandle(handle, size);
     }
     int setHandleMode(PlatformHandle handle, std::uint32_t mode) override {
         return host().setHandleMode(handle, mode);
     }
     int syncHandle(PlatformHandle handle) override {
-        if (fails(FileOp::Sync)) return failError_;
+        if (fails(FileOp::Sync, pathOf(handle))) return failError_;
         return host().syncHandle(handle);
     }
-    int closeHandle(PlatformHandle handle) override { return host().closeHandle(handle); }
+    int closeHandle(PlatformHandle handle) override {
+        paths_.erase(handle);
+        return host().closeHandle(handle);
+    }
     int renamePath(const std::string& from, const std::string& to) override {
-        if (fails(FileOp::Rename)) return failError_;
+        if (fails(FileOp::Rename, to)) return failError_;
         return host().renamePath(from, to);
     }
     int removePath(const std::string& path) override { return host().removePath(path); }
@@ -113,10 +124,15 @@ public:
 private:
     static Platform& host() { return hostPlatform(); }
 
-    bool fails(FileOp op) {
+    bool fails(FileOp op, const std::string& path) {
         ++counts_[static_cast<int>(op)];
-        if (op != failOp_) return false;
-        return ++seen_ == failAt_;
+        if (op != failOp_ || ++seen_ != failAt_) return false;
+        failedPath_ = path;
+        return true;
+    }
+    std::string pathOf(PlatformHandle handle) const {
+        auto it = paths_.find(handle);
+        return it == paths_.end() ? std::string() : it->second;
     }
 
     FileOp failOp_ = FileOp::Open;
@@ -124,6 +140,8 @@ private:
     int failError_ = EIO;
     int seen_ = 0;
     int counts_[9] = {};
+    std::string failedPath_;
+    std::map<PlatformHandle, std::string> paths_;  ///< what each open handle was opened on
 };
 
 }  // namespace olvx::testing

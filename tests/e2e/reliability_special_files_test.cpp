@@ -96,6 +96,18 @@ bool runInMountNamespace(const std::string& script, const std::string& marker) {
     return WIFEXITED(status) && fileExists(marker);
 }
 
+/// Each run of the script left its exit code in <run>.rc and its console in <run>.out: every one
+/// ended with the write error and exit code 1.
+void expectWriteErrors(const TempDir& dir, std::initializer_list<const char*> runs) {
+    for (const char* run : runs) {
+        EXPECT_EQ(readFile(dir.file(std::string(run) + ".rc")), "1\n") << run;
+        std::string console = readFile(dir.file(std::string(run) + ".out"));
+        ASSERT_GE(console.size(), kWriteError.size()) << run;
+        EXPECT_EQ(console.substr(console.size() - kWriteError.size()), kWriteError)
+            << run << ": " << console;
+    }
+}
+
 TEST(FullFileSystem, FailedWritesKeepEveryByteAndLeaveNoTemporary) {
     TempDir dir;
     const std::string mount = dir.file("full");
@@ -142,13 +154,7 @@ TEST(FullFileSystem, FailedWritesKeepEveryByteAndLeaveNoTemporary) {
     if (!runInMountNamespace(script, dir.file("mounted")))
         GTEST_SKIP() << "this host lets the test mount no tmpfs (needs root or user namespaces)";
 
-    for (const char* run : {"append", "over", "appendtext"}) {
-        EXPECT_EQ(readFile(dir.file(std::string(run) + ".rc")), "1\n") << run;
-        std::string console = readFile(dir.file(std::string(run) + ".out"));
-        ASSERT_GE(console.size(), kWriteError.size()) << run;
-        EXPECT_EQ(console.substr(console.size() - kWriteError.size()), kWriteError)
-            << run << ": " << console;
-    }
+    expectWriteErrors(dir, {"append", "over", "appendtext"});
     EXPECT_EQ(readFile(dir.file("old.mac.after")), kOldBinary);
     EXPECT_EQ(readFile(dir.file("old.txt.after")), kOldText);
     EXPECT_EQ(readFile(dir.file("long-old.txt.after")), kOldText);
@@ -194,13 +200,7 @@ TEST(FullFileSystem, NoRoomForATemporaryFileLeavesTheFileAlone) {
     if (!runInMountNamespace(script, dir.file("mounted")))
         GTEST_SKIP() << "this host lets the test mount no tmpfs (needs root or user namespaces)";
 
-    for (const char* run : {"text", "binary"}) {
-        EXPECT_EQ(readFile(dir.file(std::string(run) + ".rc")), "1\n") << run;
-        std::string console = readFile(dir.file(std::string(run) + ".out"));
-        ASSERT_GE(console.size(), kWriteError.size()) << run;
-        EXPECT_EQ(console.substr(console.size() - kWriteError.size()), kWriteError)
-            << run << ": " << console;
-    }
+    expectWriteErrors(dir, {"text", "binary"});
     EXPECT_EQ(readFile(dir.file("old.mac.after")), kOldBinary);
     EXPECT_EQ(readFile(dir.file("old.txt.after")), kOldText);
     EXPECT_EQ(readFile(dir.file("listing.after")), readFile(dir.file("listing.before")));

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view kSwitchLetters = "WUTQMIHECBA?";
 
-bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t';
+}
 
 /// An argument that begins with '/' and holds another '/' is an absolute path on this host.
 bool isSwitchWord(std::string_view word) {

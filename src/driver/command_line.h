@@ -31,6 +31,8 @@ void takeModeLetter(Settings& settings, char firstUpper);
 void takeAppendLetter(Settings& settings, char firstUpper);
 
 /// Upper-cases the letters a to z only.
-inline char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char upperCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 }  // namespace olvx

@@ -85,11 +85,16 @@ TEST(CommandLine, NumberRule) {
         std::int16_t Settings::*field;
         std::int16_t expected;
     } cases[] = {
-        {"/W120x", &Settings::lineWidth, 120}, {"/W-5", &Settings::lineWidth, -5},
-        {"/Wx", &Settings::lineWidth, 0},      {"/W+", &Settings::lineWidth, 0},
-        {"/W+7", &Settings::lineWidth, 7},     {"/W 12", &Settings::lineWidth, 12},
-        {"/W65538", &Settings::lineWidth, 2},  {"/W40000", &Settings::lineWidth, -25536},
-        {"-i3", &Settings::indent, 3},         {"/E0", &Settings::warningLimit, 0},
+        {"/W120x", &Settings::lineWidth, 120},
+        {"/W-5", &Settings::lineWidth, -5},
+        {"/Wx", &Settings::lineWidth, 0},
+        {"/W+", &Settings::lineWidth, 0},
+        {"/W+7", &Settings::lineWidth, 7},
+        {"/W 12", &Settings::lineWidth, 12},
+        {"/W65538", &Settings::lineWidth, 2},
+        {"/W40000", &Settings::lineWidth, -25536},
+        {"-i3", &Settings::indent, 3},
+        {"/E0", &Settings::warningLimit, 0},
         {"/E-1", &Settings::warningLimit, -1},
         {"/W99999999999999999999", &Settings::lineWidth,
          static_cast<std::int16_t>(readSwitchNumber("99999999999999999999"))},
@@ -126,9 +131,12 @@ TEST(CommandLine, AppendChoice) {
         std::vector<std::string> args;
         bool append, given;
     } cases[] = {
-        {{"a", "b", "b", "y"}, true, true},   {{"a", "b", "b", "N"}, false, true},
-        {{"/A", "a", "b", "b", "q"}, true, false}, {{"/A-"}, false, true},
-        {{"/A"}, true, true},                 {{"/Ax"}, true, true},
+        {{"a", "b", "b", "y"}, true, true},
+        {{"a", "b", "b", "N"}, false, true},
+        {{"/A", "a", "b", "b", "q"}, true, false},
+        {{"/A-"}, false, true},
+        {{"/A"}, true, true},
+        {{"/Ax"}, true, true},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);

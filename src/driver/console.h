@@ -15,7 +15,7 @@ namespace olvx {
 inline constexpr std::size_t kMaxAnswerLength = 64;
 
 class Console {
-public:
+  public:
     explicit Console(Platform& platform) : platform_(platform) {}
     ~Console() { flush(); }
     Console(const Console&) = delete;
@@ -39,7 +39,7 @@ public:
     /// Hands everything written so far to standard output.
     void flush();
 
-private:
+  private:
     /// The next byte of standard input, or -1 at its end.
     int nextInputByte();
 

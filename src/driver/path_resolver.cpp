@@ -6,7 +6,9 @@
 
 namespace olvx {
 
-bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+bool hasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != name.npos;
+}
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
@@ -76,8 +78,8 @@ bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
 LookupResult lookupFile(Platform& platform, const std::string& path) {
     LookupResult result;
     std::size_t slash = path.rfind('/');
-    std::string_view last = slash == path.npos ? std::string_view(path)
-                                               : std::string_view(path).substr(slash + 1);
+    std::string_view last =
+        slash == path.npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     if (!hasWildcards(last)) {
         PathStatus status = platform.statPath(path);
         if (status.exists && !status.isDirectory) {

@@ -62,10 +62,12 @@ TEST(WildcardMatch, StarAndQuestionMarkAsInAShell) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "a.mac", true},      {"*", ".hidden", false},   {".*", ".hidden", true},
-        {"*.mac", "a.mac", true},  {"*.mac", "a.max", false}, {"?.mac", "ab.mac", false},
-        {"a*b*c", "aXbYbZc", true}, {"a*b*c", "aXbYbZ", false}, {"[a]", "[a]", true},
-        {"", "", true},            {"**", "x", true},         {"a?", "a", false},
+        {"*", "a.mac", true},       {"*", ".hidden", false},
+        {".*", ".hidden", true},    {"*.mac", "a.mac", true},
+        {"*.mac", "a.max", false},  {"?.mac", "ab.mac", false},
+        {"a*b*c", "aXbYbZc", true}, {"a*b*c", "aXbYbZ", false},
+        {"[a]", "[a]", true},       {"", "", true},
+        {"**", "x", true},          {"a?", "a", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

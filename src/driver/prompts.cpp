@@ -39,7 +39,9 @@ bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
     return answered;
 }
 
-char answerLetter(const std::string& answer) { return upperCase(answer.empty() ? '\0' : answer[0]); }
+char answerLetter(const std::string& answer) {
+    return upperCase(answer.empty() ? '\0' : answer[0]);
+}
 
 bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
     if (a.name == b.name) return true;

@@ -70,8 +70,8 @@ int BufferedStream::flushOutput() {
         return 0;
     }
     std::size_t done = 0;
-    if (file_ == nullptr || writeFileBlock(platform_, *file_, std::span(buffer_.data(), position_),
-                                           done) != 0) {
+    if (file_ == nullptr ||
+        writeFileBlock(platform_, *file_, std::span(buffer_.data(), position_), done) != 0) {
         ioStatus_ = IoWriteFailed;
         return IoWriteFailed;
     }

@@ -14,7 +14,7 @@ namespace olvx {
 inline constexpr std::uint16_t kStreamBufferSize = 4096;
 
 class BufferedStream {
-public:
+  public:
     /// The stream leaves the result of every refill and flush in `ioStatus`.
     BufferedStream(Platform& platform, std::int16_t& ioStatus)
         : platform_(platform), ioStatus_(ioStatus) {}
@@ -39,7 +39,7 @@ public:
     /// buffer keeps its bytes.
     int flushOutput();
 
-private:
+  private:
     int refill();
 
     Platform& platform_;

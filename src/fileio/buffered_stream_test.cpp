@@ -16,8 +16,9 @@ struct StreamTest : ::testing::Test {
     std::int16_t ioStatus = 0;
     BufferedStream stream{platform, ioStatus};
     FileHandle file;
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("olvx-stream-" + std::to_string(::getpid()))).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("olvx-stream-" + std::to_string(::getpid())))
+            .string();
 
     ~StreamTest() override {
         closeFile(platform, file);

@@ -44,7 +44,9 @@ int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::ui
 
 /// Marks a file being written so that closing it keeps what the file held before: the new
 /// contents are thrown away as after a failed write.
-inline void abandonWrites(FileHandle& file) { file.writeFailed = true; }
+inline void abandonWrites(FileHandle& file) {
+    file.writeFailed = true;
+}
 
 /// Closes the file (nothing when it is not open). A temporary file replaces its target when no
 /// write failed and is removed otherwise; an appended file is cut back after a failed write.

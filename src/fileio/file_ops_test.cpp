@@ -34,10 +34,9 @@ struct FileOpsTest : ::testing::Test {
     }
     int write(FileHandle& f, const std::string& bytes) {
         std::size_t done = 0;
-        return writeFileBlock(platform, f,
-                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size()),
-                              done);
+        return writeFileBlock(
+            platform, f,
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), done);
     }
     std::vector<std::string> names() const {
         std::vector<std::string> result;

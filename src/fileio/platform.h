@@ -38,7 +38,7 @@ struct PathStatus {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     /// Writes console bytes to standard output; false when they could not be written.

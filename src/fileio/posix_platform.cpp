@@ -13,10 +13,12 @@
 namespace olvx {
 namespace {
 
-int lastError() { return errno > 0 ? errno : EIO; }
+int lastError() {
+    return errno > 0 ? errno : EIO;
+}
 
 class PosixPlatform final : public Platform {
-public:
+  public:
     bool writeConsole(std::span<const char> bytes) override {
         const char* data = bytes.data();
         std::size_t left = bytes.size();

@@ -69,7 +69,8 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
         pollfd fds[2] = {{out[0], POLLIN, 0}, {inputOpen ? in[1] : -1, POLLOUT, 0}};
         if (poll(fds, 2, 20000) <= 0) break;  // a hang ends the test instead of the run
         if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
+            ssize_t n =
+                write(in[1], options.input.data() + written, options.input.size() - written);
             if (n > 0) written += static_cast<std::size_t>(n);
             if (n <= 0 || written == options.input.size()) {
                 close(in[1]);

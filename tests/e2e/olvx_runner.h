@@ -12,8 +12,8 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::string input;           ///< fed to standard input, which then ends
-    std::string directory;       ///< working directory; the test's own when empty
+    std::string input;                ///< fed to standard input, which then ends
+    std::string directory;            ///< working directory; the test's own when empty
     std::vector<std::string> prefix;  ///< a command that olvx runs under (e.g. setpriv ...)
 };
 
@@ -25,7 +25,7 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
 
 /// A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -34,7 +34,7 @@ public:
     /// The absolute name of a file in the directory.
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -16,7 +16,9 @@ const std::string kTextPrompt = "Enter 'text' macro filename: ";
 const std::string kModePrompt = "Output 'binary' or 'text' (B/T) : ";
 const std::string kAppendPrompt = "Append output to existing file (Y/N) : ";
 
-std::string error(const std::string& text) { return "\r\nOLVX Error:  " + text + "\a"; }
+std::string error(const std::string& text) {
+    return "\r\nOLVX Error:  " + text + "\a";
+}
 
 struct PromptsTest : ::testing::Test {
     TempDir dir;
@@ -37,13 +39,13 @@ TEST_F(PromptsTest, TwoNamesOfOneFileAreTheSame) {
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_symlink(dir.file("m.mac"), dir.file("link.mac"));
     std::filesystem::create_hard_link(dir.file("m.mac"), dir.file("hard.mac"));
-    const std::vector<std::string> secondNames = {"m.mac",    "./m.mac", "sub/../m.mac",
+    const std::vector<std::string> secondNames = {"m.mac",           "./m.mac",  "sub/../m.mac",
                                                   dir.file("m.mac"), "link.mac", "hard.mac",
                                                   "sub//..//./m.mac"};
     for (const std::string& second : secondNames) {
         RunResult r = run({"m.mac", second, "/T"});
-        EXPECT_EQ(r.console, banner() + error("Input file and output file are the same.") +
-                                 "\r\n" + usage() + "\r\n")
+        EXPECT_EQ(r.console, banner() + error("Input file and output file are the same.") + "\r\n" +
+                                 usage() + "\r\n")
             << second;
         EXPECT_EQ(r.exitCode, 1);
     }
@@ -61,7 +63,10 @@ TEST_F(PromptsTest, DirectionIsInferredFromTheFileThatExists) {
 TEST_F(PromptsTest, ModeQuestionIsAskedAgainUntilBOrT) {
     writeFile(dir.file("m.mac"), kEmptyBinary);
     writeFile(dir.file("m.txt"), "old text");
-    RunResult r = run({"m.mac", "m.txt"}, "x\n" "Bt\n" "y\n");
+    RunResult r = run({"m.mac", "m.txt"},
+                      "x\n"
+                      "Bt\n"
+                      "y\n");
     // "Bt" begins with B: the binary direction, text to binary, appended to the binary file.
     EXPECT_EQ(r.console.substr(0, banner().size() + 2 + 2 * (kModePrompt.size() + 2)),
               banner() + "\r\n" + kModePrompt + "\r\n" + kModePrompt + "\r\n");
@@ -81,7 +86,8 @@ TEST_F(PromptsTest, EmptyAnswersCancelWithoutAMessage) {
         {{}, "m.mac\n", banner() + "\r\n" + kBinaryPrompt + "\r\n" + kTextPrompt + "\r\n\r\n"},
         {{"m.mac", "m.txt"}, "", banner() + "\r\n" + kModePrompt + "\r\n\r\n"},
         {{"m.mac", "m.txt", "/T"}, "", banner() + "\r\n" + kAppendPrompt + "\r\n\r\n"},
-        {{"m.mac", "m.txt"}, "t\n\n",
+        {{"m.mac", "m.txt"},
+         "t\n\n",
          banner() + "\r\n" + kModePrompt + "\r\n" + kAppendPrompt + "\r\n\r\n"},
     };
     for (const Case& c : cases) {
@@ -96,7 +102,10 @@ TEST_F(PromptsTest, EmptyAnswersCancelWithoutAMessage) {
 TEST_F(PromptsTest, AppendQuestionTakesOnlyAFirstLetterYOrN) {
     writeFile(dir.file("m.mac"), kEmptyBinary);
     writeFile(dir.file("m.txt"), "old text");
-    RunResult r = run({"m.mac", "m.txt", "/T"}, " y\n" "maybe\n" "yes\n");
+    RunResult r = run({"m.mac", "m.txt", "/T"},
+                      " y\n"
+                      "maybe\n"
+                      "yes\n");
     EXPECT_EQ(r.console, banner() + "\r\n" + kAppendPrompt + "\r\n" + kAppendPrompt + "\r\n" +
                              kAppendPrompt + "\r\n\r\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -107,9 +116,9 @@ TEST_F(PromptsTest, AppendQuestionTakesOnlyAFirstLetterYOrN) {
 TEST_F(PromptsTest, AppendSwitchOrFourthWordAsksNothing) {
     writeFile(dir.file("m.mac"), kEmptyBinary);
     writeFile(dir.file("m.txt"), "old text");
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"m.mac", "m.txt", "/T", "/A"}, {"m.mac", "m.txt", "t", "y"},
-          {"m.mac", "m.txt", "t", "Y"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"m.mac", "m.txt", "/T", "/A"},
+                                          {"m.mac", "m.txt", "t", "y"},
+                                          {"m.mac", "m.txt", "t", "Y"}}) {
         RunResult r = run(args);
         EXPECT_EQ(r.console, banner() + "\r\n") << ::testing::PrintToString(args);
         EXPECT_EQ(readFile(dir.file("m.txt")), "old text");
@@ -146,7 +155,9 @@ TEST_F(PromptsTest, ReadOnlyOutputIsRefusedBeforeTheAppendQuestion) {
 
 TEST_F(PromptsTest, TypedNameCountsUpToItsFirstBlank) {
     writeFile(dir.file("m.mac"), kEmptyBinary);
-    RunResult r = run({"/T", "/A-"}, "  \tm.mac and more\n" "new.txt tail\n");
+    RunResult r = run({"/T", "/A-"},
+                      "  \tm.mac and more\n"
+                      "new.txt tail\n");
     EXPECT_EQ(r.console, banner() + "\r\n" + kBinaryPrompt + "\r\n" + kTextPrompt + "\r\n\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(fileExists(dir.file("new.txt")));
@@ -155,14 +166,17 @@ TEST_F(PromptsTest, TypedNameCountsUpToItsFirstBlank) {
 
 TEST_F(PromptsTest, AnswerOfBlanksNamesEveryFileOfTheDirectory) {
     // "*" in an empty directory matches nothing: neither file exists.
-    RunResult r = run({"/B"}, "   \n" "x.txt\n");
+    RunResult r = run({"/B"},
+                      "   \n"
+                      "x.txt\n");
     EXPECT_EQ(r.console, banner() + "\r\n" + kBinaryPrompt + "\r\n" + kTextPrompt + "\r\n" +
                              error("Neither file exists.") + "\r\n" + usage() + "\r\n");
     // With a file there, "*" exists, and is the same name on both sides.
     writeFile(dir.file("any"), "x");
-    r = run({"/B"}, " \n" " \n");
-    EXPECT_NE(r.console.find(error("Input file and output file are the same.")),
-              std::string::npos);
+    r = run({"/B"},
+            " \n"
+            " \n");
+    EXPECT_NE(r.console.find(error("Input file and output file are the same.")), std::string::npos);
 }
 
 TEST_F(PromptsTest, WildcardNameExistsWhenAFileMatches) {

@@ -31,8 +31,8 @@ TEST(Usage, NumberSwitchWithoutValueNamesTheSwitchAsWritten) {
                  {"-", "Unrecognized command switch ' '"}};
     for (const Case& c : cases) {
         RunResult r = runOlvx({"a.mac", c.word, "b.txt"});
-        EXPECT_EQ(r.console, banner() + "\r\nOLVX Error:  " + c.message + "\a\r\n" + usage() +
-                                 "\r\n")
+        EXPECT_EQ(r.console,
+                  banner() + "\r\nOLVX Error:  " + c.message + "\a\r\n" + usage() + "\r\n")
             << c.word;
         EXPECT_EQ(r.exitCode, 1);
     }

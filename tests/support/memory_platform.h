@@ -16,7 +16,7 @@
 namespace olvx::testing {
 
 class MemoryPlatform : public Platform {
-public:
+  public:
     /// Files by absolute name ("/work/a.mac"); every one is a regular, writable file.
     std::map<std::string, std::string> files;
     std::string console;
@@ -105,9 +105,7 @@ public:
         files.erase(from);
         return 0;
     }
-    int removePath(const std::string& path) override {
-        return files.erase(path) > 0 ? 0 : ENOENT;
-    }
+    int removePath(const std::string& path) override { return files.erase(path) > 0 ? 0 : ENOENT; }
 
     std::string currentDirectory() override { return directory; }
     PathStatus statPath(const std::string& path) override {
@@ -151,7 +149,7 @@ public:
         return left;
     }
 
-private:
+  private:
     struct Open {
         std::string path;
         std::size_t offset = 0;

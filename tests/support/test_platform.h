@@ -15,7 +15,7 @@ namespace olvx::testing {
 enum class FileOp { Open, CreateTemporary, Read, Write, ShortWrite, Seek, Truncate, Sync, Rename };
 
 class TestPlatform : public Platform {
-public:
+  public:
     std::string console;  ///< everything written to standard output
     std::string input;    ///< what standard input holds
     std::size_t inputPosition = 0;
@@ -121,7 +121,7 @@ public:
     /// A path that the look-up reports as not writable, whoever runs the test.
     std::string readOnlyPath;
 
-private:
+  private:
     static Platform& host() { return hostPlatform(); }
 
     bool fails(FileOp op, const std::string& path) {

@@ -1,10 +1,11 @@
 // One macro definition compiled into key codes and body bytes.
 #include "compiler/definition_compiler.h"
 
-#include "compiler/message_text.h"
+#include "diag/message_text.h"
 #include "diag/reporter.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 namespace {
@@ -13,9 +14,6 @@ constexpr std::uint8_t kCharCodeMarks[] = {'#', '\\'};
 constexpr std::uint8_t kLabelMark = ':';
 constexpr std::size_t kMaxKeys = 2;
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -24,10 +22,6 @@ bool isDigit(char c) {
 bool onlyFirst(std::uint8_t opcode) {
     return opcode == kOpMacroBegin || opcode == kOpUnknownCommand || opcode == kOpMacroRecord ||
            opcode == kOpLiteral;
-}
-
-bool isJump(std::uint8_t opcode) {
-    return opcode == kOpJFalse || opcode == kOpJTrue || opcode == kOpJump;
 }
 
 /// One call of compileDefinition: the body being written and what the items so far left
@@ -56,10 +50,7 @@ class Definition {
     void repeatCount(std::int16_t value);
     void emitByte(std::uint8_t byte);
 
-    void warn(std::string_view text) {
-        reportMessage(ctx_, MessageKind::Warning, text, ctx_.settings.currentLine,
-                      ctx_.settings.currentColumn);
-    }
+    void warn(std::string_view text) { reportWarningHere(ctx_, text); }
 
     CompilerState& state_;
     SourceReader& reader_;
@@ -222,7 +213,7 @@ void Definition::wordItem() {
         emitByte(static_cast<std::uint8_t>(command.value));
     } else if (command.opcode == kOpIsCurrChar) {
         isCurrCharPending_ = true;
-    } else if (isJump(command.opcode)) {
+    } else if (isJumpOpcode(command.opcode)) {
         jumpPending_ = true;
         operandPosition_ = result_.length;
         emitByte(static_cast<std::uint8_t>(kJumpPlaceholder & 0xFF));

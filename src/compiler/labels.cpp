@@ -2,22 +2,12 @@
 #include "compiler/labels.h"
 
 #include "binfile/macro_image.h"
-#include "compiler/message_text.h"
+#include "diag/message_text.h"
 #include "diag/reporter.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
-namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-void warnHere(RunContext& ctx, std::string_view text) {
-    reportMessage(ctx, MessageKind::Warning, text, ctx.settings.currentLine,
-                  ctx.settings.currentColumn);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void resetLabels(LabelTable& labels, JumpTable& jumps) {
     labels.count = 0;
@@ -28,7 +18,7 @@ LabelName normalizeLabelName(RunContext& ctx, std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
     if (name.size() > kMaxLabelNameLength) {
         name = name.substr(0, kMaxLabelNameLength);
-        warnHere(ctx, "Only first 32 characters are significant in labels.");
+        reportWarningHere(ctx, "Only first 32 characters are significant in labels.");
     }
     LabelName result;
     for (char c : name) result.text[result.length++] = lowerAscii(c);
@@ -51,7 +41,7 @@ std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view n
             if (entry.position == kUndefinedLabel) {
                 entry.position = position;
             } else {
-                warnHere(
+                reportWarningHere(
                     ctx,
                     MessageText{"Duplicate definition for label <", normal.view(), ">."}.view());
             }
@@ -59,7 +49,7 @@ std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view n
         return static_cast<std::uint16_t>(found);
     }
     if (labels.count >= kMaxLabels) {
-        warnHere(ctx, "Too many labels--ignored.");
+        reportWarningHere(ctx, "Too many labels--ignored.");
         return kMaxLabels;
     }
     labels.entries[labels.count] = LabelEntry{normal, position};
@@ -80,7 +70,8 @@ void recordJump(RunContext& ctx, LabelTable& labels, JumpTable& jumps, std::stri
 
 void finishJumps(RunContext& ctx, const LabelTable& labels, const JumpTable& jumps,
                  bool jumpPending, std::span<std::uint8_t> body) {
-    if (ctx.settings.runIsGood && jumpPending) warnHere(ctx, "Label missing--jump ignored.");
+    if (ctx.settings.runIsGood && jumpPending)
+        reportWarningHere(ctx, "Label missing--jump ignored.");
 
     for (std::uint16_t i = 0; i < jumps.count; ++i) {
         const JumpEntry& jump = jumps.entries[i];

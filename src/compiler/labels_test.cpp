@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/compiler_test_support.h"
+#include "support/item_line.h"
 
 namespace olvx {
 namespace {
@@ -75,20 +76,8 @@ TEST(Labels, JumpsThatCannotBeResolvedKeepThePlaceholder) {
     });
 }
 
-/// "f1 " and the items, with the column at which each item begins.
-struct Line {
-    std::string text = "f1";
-    std::vector<int> columns;
-
-    void add(const std::string& item) {
-        text += " ";
-        columns.push_back(static_cast<int>(text.size()) + 1);
-        text += item;
-    }
-};
-
 TEST(Labels, The33rdLabelIsIgnored) {
-    Line line;
+    testing::ItemLine line;
     for (int i = 1; i <= 33; ++i) line.add("l" + std::to_string(i) + ":");
     line.add("CursorUp");
     line.add("Jump");
@@ -105,7 +94,7 @@ TEST(Labels, The33rdLabelIsIgnored) {
 }
 
 TEST(Labels, The33rdJumpIsIgnored) {
-    Line line;
+    testing::ItemLine line;
     for (int i = 0; i < 33; ++i) {
         line.add("Jump");
         line.add(i < 32 ? "a" : "b");
@@ -127,7 +116,7 @@ TEST(Labels, The33rdJumpIsIgnored) {
 
 TEST(Labels, OnlyTheFirst32CharactersCount) {
     std::string name(32, 'L');
-    Line line;
+    testing::ItemLine line;
     line.add(name + "12345678:");
     line.add("CursorUp");
     line.add("Jump");

@@ -1,9 +1,9 @@
 // Warnings and errors on the console, counted and turned into the exit code.
 #include "diag/reporter.h"
 
-#include <charconv>
 #include <cstdint>
 
+#include "diag/message_text.h"
 #include "fileio/io_status.h"
 
 namespace olvx {
@@ -13,9 +13,9 @@ constexpr std::size_t kMaxPrefixLength = 16;
 constexpr char kBell = '\a';
 
 void putNumber(Console& console, std::uint16_t value) {
-    char digits[8];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    console.putText(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    FixedText<8> digits;
+    digits.appendNumber(value);
+    console.putText(digits.view());
 }
 
 }  // namespace

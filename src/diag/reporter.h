@@ -18,6 +18,12 @@ enum class MessageKind : std::uint8_t { Warning = 1, Error = 2 };
 MessageKind reportMessage(RunContext& ctx, MessageKind kind, std::string_view text,
                           std::uint16_t line, std::uint16_t column);
 
+/// A warning about the current text position (currentLine, currentColumn).
+inline void reportWarningHere(RunContext& ctx, std::string_view text) {
+    reportMessage(ctx, MessageKind::Warning, text, ctx.settings.currentLine,
+                  ctx.settings.currentColumn);
+}
+
 /// Reports a failed file operation (ioStatus other than 0 and IoEndOfFile) once per run, as
 /// "Error writing output file" when `write` is set or "Error reading input file" otherwise.
 void checkIo(RunContext& ctx, bool write);

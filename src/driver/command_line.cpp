@@ -27,7 +27,7 @@ void setSwitchNumber(RunContext& ctx, std::int16_t& field, std::string_view word
     if (value.empty()) {
         std::string text;
         text += word[0];
-        text += upperCase(word.size() > 1 ? word[1] : ' ');
+        text += upperAscii(word.size() > 1 ? word[1] : ' ');
         text += " value not specified.";
         reportMessage(ctx, MessageKind::Error, text, 0, 0);
         ctx.settings.runMode = RunMode::ShowUsage;
@@ -44,7 +44,7 @@ void setDirection(Settings& settings, RunMode mode, std::string_view value) {
 
 void takeSwitch(RunContext& ctx, std::string_view word) {
     Settings& s = ctx.settings;
-    char letter = upperCase(word.size() > 1 ? word[1] : ' ');
+    char letter = upperAscii(word.size() > 1 ? word[1] : ' ');
     std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
     switch (kSwitchLetters.find(letter) == std::string_view::npos ? '\0' : letter) {
         case 'W':
@@ -96,7 +96,7 @@ void takeSwitch(RunContext& ctx, std::string_view word) {
 void takePositional(RunContext& ctx, const std::string& word) {
     Settings& s = ctx.settings;
     if (s.positionalCount < 4) ++s.positionalCount;
-    char first = upperCase(word.empty() ? ' ' : word[0]);
+    char first = upperAscii(word.empty() ? ' ' : word[0]);
     switch (s.positionalCount) {
         case 0:
             ctx.binaryFile.name = word;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/run_context.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 
@@ -29,10 +30,5 @@ void takeModeLetter(Settings& settings, char firstUpper);
 
 /// 'Y' and 'N' settle the append choice; anything else leaves it to be asked.
 void takeAppendLetter(Settings& settings, char firstUpper);
-
-/// Upper-cases the letters a to z only.
-inline char upperCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
 
 }  // namespace olvx

@@ -40,7 +40,7 @@ bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
 }
 
 char answerLetter(const std::string& answer) {
-    return upperCase(answer.empty() ? '\0' : answer[0]);
+    return upperAscii(answer.empty() ? '\0' : answer[0]);
 }
 
 bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "diag/message_text.h"
 #include "diag/reporter.h"
 
 namespace olvx {
@@ -21,35 +22,8 @@ constexpr std::int16_t kStringCharLength = 2;     // the character and the closi
 constexpr std::int16_t kCharacterCodeLength = 5;  // blank, '#', up to two digits and one spare
 constexpr std::int16_t kOperandStringLength = 4;  // blank, quote, character, quote
 
-/// A short text built in place, for labels, numbers and messages.
-class TextBuffer {
-  public:
-    void append(std::string_view text) {
-        for (char c : text) {
-            if (length_ < text_.size()) text_[length_++] = c;
-        }
-    }
-    void append(char c) { append(std::string_view(&c, 1)); }
-    void appendNumber(unsigned value) {
-        std::array<char, 8> digits{};
-        auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec == std::errc{}) append(std::string_view(digits.data(), end));
-    }
-    std::string_view view() const { return {text_.data(), length_}; }
-
-  private:
-    std::array<char, 80> text_{};
-    std::size_t length_ = 0;
-};
-
-bool isJump(std::uint8_t opcode) {
-    return opcode == kOpJFalse || opcode == kOpJTrue || opcode == kOpJump;
-}
-
-void warnAtPosition(RunContext& ctx, std::string_view text) {
-    reportMessage(ctx, MessageKind::Warning, text, ctx.settings.currentLine,
-                  ctx.settings.currentColumn);
-}
+/// A short text built in place, for labels and numbers.
+using TextBuffer = FixedText<80>;
 
 void closeString(RunContext& ctx, OutputLayout& layout) {
     if (!layout.stringOpen) return;
@@ -136,7 +110,7 @@ void writeCommand(RunContext& ctx, OutputLayout& layout, const DisplayNames& nam
         message.append("Unsupported op-code <");
         message.appendNumber(opcode);
         message.append("> in binary macro input.");
-        warnAtPosition(ctx, message.view());
+        reportWarningHere(ctx, message.view());
         shown = kOpUnknownCommand;
     } else if (cutShort) {
         const CommandEntry* entry = commandByOpcode(opcode);
@@ -144,7 +118,7 @@ void writeCommand(RunContext& ctx, OutputLayout& layout, const DisplayNames& nam
         message.append("Incomplete ");
         message.append(entry != nullptr ? entry->name : std::string_view("command"));
         message.append(" at end of macro body.");
-        warnAtPosition(ctx, message.view());
+        reportWarningHere(ctx, message.view());
     }
     const std::string_view name = names.commands[shown].view();
     breakIfNoRoom(ctx, layout, static_cast<std::int16_t>(name.size() + 1));
@@ -165,7 +139,7 @@ void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets
     std::size_t pos = 0;
     while (pos < body.size()) {
         const std::uint8_t opcode = body[pos];
-        if (isJump(opcode)) {
+        if (isJumpOpcode(opcode)) {
             if (pos + kJumpLength <= body.size() && targets.count < targets.positions.size()) {
                 const auto offset = static_cast<std::int16_t>(readWord(body, pos + 1));
                 targets.positions[targets.count++] = static_cast<std::uint16_t>(
@@ -183,7 +157,7 @@ void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets
 void writeLabel(RunContext& ctx, OutputLayout& layout, const JumpTargets& targets,
                 std::uint16_t jumpNumber) {
     const Settings& s = ctx.settings;
-    if (jumpNumber >= targets.count) warnAtPosition(ctx, "Too many jumps--label not generated.");
+    if (jumpNumber >= targets.count) reportWarningHere(ctx, "Too many jumps--label not generated.");
     closeString(ctx, layout);
     TextBuffer label;
     label.append(s.mixedCase ? "Label" : "label");
@@ -233,7 +207,7 @@ bool writeMacroText(RunContext& ctx, OutputLayout& layout, const DisplayNames& n
             }
             continue;
         }
-        if (isJump(opcode)) {
+        if (isJumpOpcode(opcode)) {
             const bool complete = left >= kJumpLength;
             writeCommand(ctx, layout, names, opcode, !complete);
             if (!complete) {

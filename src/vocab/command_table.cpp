@@ -3,13 +3,11 @@
 
 #include <algorithm>
 
+#include "vocab/letter_case.h"
+
 namespace olvx {
 namespace {
 
-constexpr unsigned char lowerAscii(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
 
 /// Orders `a` and `b` by their lower-case forms, byte by byte as unsigned: negative, 0 or
 /// positive. Only ASCII letters are folded; other bytes compare as they are.

@@ -34,6 +34,11 @@ inline constexpr std::uint8_t kOpJump = 158;    ///< followed by a 2-byte jump o
 inline constexpr std::uint8_t kOpRepeatCmd = 159;
 inline constexpr std::uint8_t kOpIsCurrChar = 200;  ///< followed by one character byte
 
+/// JFalse, JTrue and Jump: followed in a body by a 2-byte jump offset.
+constexpr bool isJumpOpcode(unsigned opcode) {
+    return opcode == kOpJFalse || opcode == kOpJTrue || opcode == kOpJump;
+}
+
 /// Every command, in ascending order of the lower-case forms of the names (byte by byte), which
 /// is the order findCommand searches. Opcodes 54, 65, 81, 119 and 127 have no entry.
 inline constexpr std::array<CommandEntry, kCommandCount> CommandTable = {{

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/olvx_runner.h"
+#include "support/item_line.h"
 
 namespace olvx::e2e {
 namespace {
@@ -171,24 +172,12 @@ TEST(BinaryOutput, Jumps) {
     });
 }
 
-/// "f1" and the items, with the column of each item.
-struct Items {
-    std::string text = "f1";
-    std::vector<int> columns;
-
-    void add(const std::string& item) {
-        text += " ";
-        columns.push_back(static_cast<int>(text.size()) + 1);
-        text += item;
-    }
-};
-
 TEST(BinaryOutput, The33rdLabelAndThe33rdJumpAreIgnored) {
-    Items labels;
+    testing::ItemLine labels;
     for (int i = 1; i <= 33; ++i) labels.add("l" + std::to_string(i) + ":");
     labels.add("Jump");
     labels.add("l33");
-    Items jumps;
+    testing::ItemLine jumps;
     for (int i = 1; i <= 33; ++i) {
         jumps.add("Jump");
         jumps.add("z");

@@ -12,27 +12,15 @@
 #include <vector>
 
 #include "fileio/platform.h"
+#include "support/captured_console.h"
 
 namespace olvx::testing {
 
-class MemoryPlatform : public Platform {
+class MemoryPlatform : public CapturedConsolePlatform {
   public:
     /// Files by absolute name ("/work/a.mac"); every one is a regular, writable file.
     std::map<std::string, std::string> files;
-    std::string console;
-    std::string input;
     std::string directory = "/work";
-
-    bool writeConsole(std::span<const char> bytes) override {
-        console.append(bytes.data(), bytes.size());
-        return true;
-    }
-    long readConsole(std::span<char> bytes) override {
-        std::size_t n = std::min(bytes.size(), input.size() - inputPosition_);
-        std::memcpy(bytes.data(), input.data() + inputPosition_, n);
-        inputPosition_ += n;
-        return static_cast<long>(n);
-    }
 
     int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
         auto it = files.find(path);
@@ -171,7 +159,6 @@ class MemoryPlatform : public Platform {
     }
 
     std::vector<std::unique_ptr<Open>> open_;
-    std::size_t inputPosition_ = 0;
     int temporaries_ = 0;
     std::vector<std::string> temporaryNames_;
 };

@@ -8,18 +8,15 @@
 #include <string>
 
 #include "fileio/platform.h"
+#include "support/captured_console.h"
 
 namespace olvx::testing {
 
 /// The file operations a test can make fail.
 enum class FileOp { Open, CreateTemporary, Read, Write, ShortWrite, Seek, Truncate, Sync, Rename };
 
-class TestPlatform : public Platform {
+class TestPlatform : public CapturedConsolePlatform {
   public:
-    std::string console;  ///< everything written to standard output
-    std::string input;    ///< what standard input holds
-    std::size_t inputPosition = 0;
-
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
         failOp_ = op;
@@ -32,17 +29,6 @@ class TestPlatform : public Platform {
     int count(FileOp op) const { return counts_[static_cast<int>(op)]; }
     /// The file that the operation made to fail was on ("" while none has failed).
     const std::string& failedPath() const { return failedPath_; }
-
-    bool writeConsole(std::span<const char> bytes) override {
-        console.append(bytes.data(), bytes.size());
-        return true;
-    }
-    long readConsole(std::span<char> bytes) override {
-        std::size_t n = std::min(bytes.size(), input.size() - inputPosition);
-        std::memcpy(bytes.data(), input.data() + inputPosition, n);
-        inputPosition += n;
-        return static_cast<long>(n);
-    }
 
     int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
         if (fails(FileOp::Open, path)) return failError_;

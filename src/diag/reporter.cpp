@@ -38,6 +38,11 @@ MessageKind reportMessage(RunContext& ctx, MessageKind kind, std::string_view te
     }
     console.putText(":  ");
     console.putText(text);
+    if (ctx.diagnostics != nullptr) {
+        ctx.diagnostics->push_back(Diagnostic{
+            kind == MessageKind::Warning ? Severity::Warning : Severity::Error, line, column,
+            std::string(text)});
+    }
 
     if (kind == MessageKind::Warning) {
         if (s.warningCount < INT16_MAX) ++s.warningCount;

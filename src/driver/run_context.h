@@ -13,6 +13,7 @@
 #include "fileio/buffered_stream.h"
 #include "fileio/file_ops.h"
 #include "fileio/platform.h"
+#include "olvx/olvx.h"
 
 namespace olvx {
 
@@ -36,6 +37,8 @@ struct RunContext {
     MacroImage image;
     /// Whether a prompt has been shown yet: the first one is set off from the banner.
     bool promptShown = false;
+    /// When set, every message is also kept here, as the library hands it out.
+    std::vector<Diagnostic>* diagnostics = nullptr;
 };
 
 }  // namespace olvx

@@ -335,8 +335,20 @@
 
   // ---- opening a file -------------------------------------------------------------------
 
+  let openedCount = 0;
+
+  /// Opens a binary macro file; the page's `data-olvx-opened` counts the files opened, for
+  /// scripts that wait for one.
   async function openFile(file) {
     if (!core || !file) return;
+    try {
+      await convertFile(file);
+    } finally {
+      document.documentElement.dataset.olvxOpened = String(++openedCount);
+    }
+  }
+
+  async function convertFile(file) {
     // The loader refuses anything above 4096 bytes; one byte more is enough to tell.
     const bytes = new Uint8Array(await file.slice(0, MaxBinaryFileSize + 1).arrayBuffer());
     const layout = readLayout();

@@ -159,7 +159,7 @@ class Browser:
         flags = ["--headless=new", "--disable-gpu", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--no-first-run",
                  "--disable-quic", "--disable-default-apps", "--disable-extensions",
-                 "--window-size=1280,900", f"--user-data-dir={profile}"]
+                 "--window-size=1280,1100", f"--user-data-dir={profile}"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         for flag in flags:
@@ -367,6 +367,34 @@ def check_example(t, b, olvx, work, shot):
     b.js("window.scrollTo(0, 0)")
     b.driver.save_screenshot(shot)
     t.check(os.path.getsize(shot) > 0, "the screenshot is kept")
+
+    # While the text has a message, a change of the switches leaves it alone and says why.
+    b.set_layout(LAYOUTS[1])
+    t.equal(b.text(), text, "a text with a message is not laid out again")
+    t.check("without messages" in b.by_id("layout-status").text, "the page says why")
+    b.set_layout(DEFAULT_LAYOUT)
+    # Edited into a text without messages, it is laid out again from what it compiles to.
+    fixed = text.replace(b" NoSuchCommand", b"")
+    b.set_text(fixed)
+    b.set_layout(LAYOUTS[1])
+    relaid = os.path.join(work, "relaid")
+    os.makedirs(relaid)
+    pathlib.Path(relaid, "macros.mac").write_bytes(olvx.binary_of(fixed)[0])
+    t.equal(b.text(), with_file_name(
+        olvx.text_of(os.path.join(relaid, "macros.mac"), switches_of(LAYOUTS[1]))[0],
+        "macros.mac"), "an edited text is laid out again from what it compiles to")
+    t.equal(b.by_id("layout-status").text, "", "and the page says nothing more")
+    b.set_layout({"opt-width": "wide"})
+    t.check("whole number" in b.by_id("layout-status").text, "a width that is no number")
+    b.set_layout(DEFAULT_LAYOUT)
+
+    # A character that no byte holds is saved as '?', and the page says so.
+    b.js("olvxPage.setText('f1 \"\\u20ac\"\\r\\n')")
+    t.equal(b.js("return olvxPage.getText()"), 'f1 "\u20ac"\r\n', "the editor holds the character")
+    t.equal(b.download("download-text", "macros.txt"), b'f1 "?"\r\n', "the saved text holds '?'")
+    t.check('"?"' in b.by_id("text-status").text, "the page says that '?' is saved")
+    t.equal(b.download("download-mac", "macros.mac"), olvx.binary_of(b'f1 "?"\r\n')[0],
+            "the binary file holds '?'")
 
     # The drop zone takes a file dragged onto it.
     b.set_text(b"")

@@ -150,14 +150,9 @@
     ui.text.value = text;
   }
 
-  function splitLines(text) {
-    const lines = text.split('\n');
-    return lines;
-  }
-
   /// Puts the cursor on a line and column as the messages count them (from 1).
   function goTo(line, column) {
-    const lines = splitLines(ui.text.value);
+    const lines = ui.text.value.split('\n');
     const l = Math.min(Math.max(line, 1), lines.length);
     let offset = 0;
     for (let i = 0; i < l - 1; ++i) offset += lines[i].length + 1;
@@ -257,7 +252,19 @@
 
   function scheduleUpdate() {
     clearTimeout(pending);
-    pending = setTimeout(update, DebounceMs);
+    pending = setTimeout(guarded(update), DebounceMs);
+  }
+
+  /// A handler that shows what went wrong instead of failing unseen.
+  function guarded(fn) {
+    return function () {
+      try {
+        return fn.apply(this, arguments);
+      } catch (error) {
+        fail(error);
+        return null;
+      }
+    };
   }
 
   function setText(text) {
@@ -393,9 +400,9 @@
   // ---- wiring ---------------------------------------------------------------------------
 
   ui.text.addEventListener('input', scheduleUpdate);
-  for (const input of [ui.width, ui.indent]) input.addEventListener('change', relayout);
+  for (const input of [ui.width, ui.indent]) input.addEventListener('change', guarded(relayout));
   for (const box of [ui.continuation, ui.doubleQuotes, ui.underscores, ui.mixedCase])
-    box.addEventListener('change', relayout);
+    box.addEventListener('change', guarded(relayout));
 
   ui.file.addEventListener('change', () => {
     const file = ui.file.files && ui.file.files[0];
@@ -419,22 +426,22 @@
     if (files && files.length > 0) openFile(files[0]).catch(fail);
   });
 
-  ui.downloadMac.addEventListener('click', () => {
+  ui.downloadMac.addEventListener('click', guarded(() => {
     const c = update();
     if (!c || !c.ok || c.overflow) return;
     save(c.binary, sourceName, 'application/octet-stream');
-  });
-  ui.downloadText.addEventListener('click', () => {
+  }));
+  ui.downloadText.addEventListener('click', guarded(() => {
     update();
     save(stringToBytes(getText()).bytes, textName(), 'text/plain');
-  });
+  }));
 
   function fail(error) {
     ui.loadStatus.textContent = 'The converter failed: ' + (error && error.message || error);
     ui.loadStatus.classList.add('error');
   }
 
-  window.olvxPage = { getText, setText };
+  window.olvxPage = { getText, setText: guarded(setText) };
 
   createOlvxModule({ wasmBinary: base64ToBytes(olvxWasmBase64) }).then((module) => {
     core = module;

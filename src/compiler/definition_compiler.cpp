@@ -140,7 +140,8 @@ void Definition::quotedString(std::uint8_t quote) {
         emitByte(kOpInputCh);
         emitByte(c);
     });
-    if (!closed) reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
+    if (!closed)
+        reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
 }
 
 void Definition::currentCharString(std::uint8_t quote) {

@@ -40,7 +40,8 @@ CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& 
         }
     }
     CompiledImage result{p, state.reader.readFailed()};
-    if (!result.inputLost) std::copy(kMacroFileHeader.begin(), kMacroFileHeader.end(), bytes.begin());
+    if (!result.inputLost)
+        std::copy(kMacroFileHeader.begin(), kMacroFileHeader.end(), bytes.begin());
     image.size = p;
     return result;
 }

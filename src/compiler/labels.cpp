@@ -1,8 +1,8 @@
 // The label and jump tables of one definition and the fix-up of jump offsets.
 #include "compiler/labels.h"
 
-#include "format/macro_image.h"
 #include "diag/message_text.h"
+#include "format/macro_image.h"
 #include "vocab/letter_case.h"
 
 namespace olvx {
@@ -28,8 +28,8 @@ int findLabel(const LabelTable& labels, std::string_view name) {
     return -1;
 }
 
-std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels,
-                         std::string_view name, std::int16_t position) {
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
+                         std::int16_t position) {
     LabelName normal = normalizeLabelName(reporter, at, name);
     int found = findLabel(labels, normal.view());
     if (found >= 0) {

@@ -65,8 +65,8 @@ int findLabel(const LabelTable& labels, std::string_view name);
 /// kUndefinedLabel. Returns the label's index, or kMaxLabels when the table was full and the
 /// name was not entered ("Too many labels--ignored."). A second definition keeps the first one
 /// and warns "Duplicate definition for label <name>.". Warnings point at `at`.
-std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels,
-                         std::string_view name, std::int16_t position);
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
+                         std::int16_t position);
 
 /// Notes a jump whose offset bytes start at `operandPosition`, to the label `name` written at
 /// `at`. The label is entered even when the jump is dropped ("Too many jumps--ignored."); a

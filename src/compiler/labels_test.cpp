@@ -148,9 +148,11 @@ TEST_F(LabelTableTest, NamesAreNormalised) {
                  {":", ""},
                  {"A_b9", "a_b9"},
                  {std::string(32, 'X') + ":", std::string(32, 'x')}};
-    for (const Case& c : cases) EXPECT_EQ(normalizeLabelName(reporter, kHere, c.name).view(), c.normal);
+    for (const Case& c : cases)
+        EXPECT_EQ(normalizeLabelName(reporter, kHere, c.name).view(), c.normal);
     EXPECT_EQ(console(), "");
-    EXPECT_EQ(normalizeLabelName(reporter, kHere, std::string(33, 'a') + ":").view(), std::string(32, 'a'));
+    EXPECT_EQ(normalizeLabelName(reporter, kHere, std::string(33, 'a') + ":").view(),
+              std::string(32, 'a'));
     EXPECT_EQ(console(), warning(1, 1, "Only first 32 characters are significant in labels."));
 }
 

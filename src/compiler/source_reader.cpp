@@ -42,7 +42,7 @@ TokenKind kindOf(char first, bool wordMode) {
     }
     if (!wordMode) return TokenKind::Word;
     return kCharClasses[static_cast<std::uint8_t>(first)] == CharClass::Word ? TokenKind::Word
-                                                                           : TokenKind::Other;
+                                                                             : TokenKind::Other;
 }
 
 }  // namespace
@@ -95,8 +95,9 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         const std::size_t available = std::min(room, block_.size() - blockPosition_);
         const void* feed = std::memchr(from, kLineFeed, available);
         const std::size_t take =
-            feed != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - from) + 1
-                            : available;
+            feed != nullptr
+                ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - from) + 1
+                : available;
         std::memcpy(line_.data() + stored, from, take);
         stored = static_cast<std::int16_t>(stored + take);
         blockPosition_ += take;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "compiler/compiler_test_support.h"
 #include "support/console_form_sink.h"
 
@@ -50,8 +49,8 @@ class SourceReaderTest : public testing::SourceTest {
         std::vector<LineSeen> lines;
         do {
             reader.readSourceLine();
-            lines.push_back({reader.position().line, std::string(reader.line()),
-                             reader.continues(), reader.endOfInput()});
+            lines.push_back({reader.position().line, std::string(reader.line()), reader.continues(),
+                             reader.endOfInput()});
         } while (!reader.endOfInput() && lines.size() < 20);
         return lines;
     }
@@ -178,22 +177,22 @@ TEST_F(SourceReaderTest, WordModeCutsWordRunsAndSingleOtherCharacters) {
                      "a_b:\xc8",
                      true),
               (std::vector<SeenToken>{{"CursorDown", 1, 1},
-                                  {"(", 1, 11},
-                                  {"5", 1, 12},
-                                  {")", 1, 13},
-                                  {";", 1, 16},
-                                  {"#13", 1, 17},
-                                  {"\x1a", 1, 21},
-                                  {"a_b:", 1, 23},
-                                  {"\xc8", 1, 27}}));
+                                      {"(", 1, 11},
+                                      {"5", 1, 12},
+                                      {")", 1, 13},
+                                      {";", 1, 16},
+                                      {"#13", 1, 17},
+                                      {"\x1a", 1, 21},
+                                      {"a_b:", 1, 23},
+                                      {"\xc8", 1, 27}}));
 }
 
 TEST_F(SourceReaderTest, KeySpecModeCutsNonBlankRuns) {
-    EXPECT_EQ(
-        tokens("f1*x  ^k_d\"\n\t@greyhome\xff"
-               "x",
-               false),
-        (std::vector<SeenToken>{{"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
+    EXPECT_EQ(tokens("f1*x  ^k_d\"\n\t@greyhome\xff"
+                     "x",
+                     false),
+              (std::vector<SeenToken>{
+                  {"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
 }
 
 TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
@@ -213,8 +212,9 @@ TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
         Token quote = reader.nextToken(true);
         EXPECT_EQ(quote.kind, TokenKind::Quote) << c.text;
         std::string chars;
-        bool closed = reader.readString(static_cast<std::uint8_t>(quote.text[0]),
-                                        [&](std::uint8_t ch) { chars.push_back(static_cast<char>(ch)); });
+        bool closed =
+            reader.readString(static_cast<std::uint8_t>(quote.text[0]),
+                              [&](std::uint8_t ch) { chars.push_back(static_cast<char>(ch)); });
         EXPECT_EQ(chars, c.chars) << c.text;
         EXPECT_EQ(closed, c.closed) << c.text;
         if (!c.after.text.empty()) {
@@ -353,7 +353,8 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
         std::vector<std::string> lines;
         do {
             reader.readSourceLine();
-            lines.push_back(std::to_string(reader.position().line) + ":" + std::string(reader.line()));
+            lines.push_back(std::to_string(reader.position().line) + ":" +
+                            std::string(reader.line()));
         } while (!reader.endOfInput() && lines.size() < 20);
         lines.push_back(sink.text);
         if (expected.empty()) expected = lines;

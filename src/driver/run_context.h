@@ -34,7 +34,10 @@ class ConsoleSink : public DiagnosticSink {
 
 struct RunContext {
     explicit RunContext(Platform& host)
-        : platform(host), console(host), consoleSink(console), reporter(consoleSink),
+        : platform(host),
+          console(host),
+          consoleSink(console),
+          reporter(consoleSink),
           stream(host, ioStatus) {}
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;

@@ -50,9 +50,7 @@ struct BodyItem {
     std::uint16_t offset = 0;    ///< a JumpOffset operand
 
     /// Where a complete jump leads: its offset's first byte plus the signed offset, in 16 bits.
-    std::uint16_t jumpTarget() const {
-        return static_cast<std::uint16_t>(position + 1u + offset);
-    }
+    std::uint16_t jumpTarget() const { return static_cast<std::uint16_t>(position + 1u + offset); }
 };
 
 /// Walks a body item by item.

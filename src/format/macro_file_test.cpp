@@ -61,7 +61,9 @@ TEST(MacroFile, ChecksSizeHeaderAndRecords) {
     for (const Case& c : cases) {
         int size = checkMacroFile(view(c.data));
         EXPECT_EQ(size >= 0, c.valid) << c.name;
-        if (c.valid) EXPECT_EQ(c.data.substr(0, static_cast<std::size_t>(size)), c.image) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(c.data.substr(0, static_cast<std::size_t>(size)), c.image) << c.name;
+        }
     }
 }
 
@@ -110,15 +112,22 @@ TEST(BodyDecoder, ItemsFollowTheOperandShapesOfTheTable) {
         std::string body;
         std::vector<Seen> items;
     } cases[] = {
-        {"commands and pairs", bytes({3, 40, 'a', 200, '"', 6}),
-         {{0, 3, true, 0, -1}, {1, 40, true, 'a', -1}, {3, 200, true, '"', -1}, {5, 6, true, 0, -1}}},
-        {"jumps back and forward", bytes({158, 0xFF, 0xFF, 156, 2, 0}),
+        {"commands and pairs",
+         bytes({3, 40, 'a', 200, '"', 6}),
+         {{0, 3, true, 0, -1},
+          {1, 40, true, 'a', -1},
+          {3, 200, true, '"', -1},
+          {5, 6, true, 0, -1}}},
+        {"jumps back and forward",
+         bytes({158, 0xFF, 0xFF, 156, 2, 0}),
          {{0, 158, true, 0, 0}, {3, 156, true, 0, 6}}},
-        {"an operand byte that looks like a jump", bytes({40, 158, 5}),
+        {"an operand byte that looks like a jump",
+         bytes({40, 158, 5}),
          {{0, 40, true, 158, -1}, {2, 5, true, 0, -1}}},
         {"a jump cut short", bytes({5, 157, 1}), {{0, 5, true, 0, -1}, {1, 157, false, 0, -1}}},
         {"a pair cut short", bytes({40}), {{0, 40, false, 0, -1}}},
-        {"an opcode above the table", bytes({230, 40, 'x'}),
+        {"an opcode above the table",
+         bytes({230, 40, 'x'}),
          {{0, 230, true, 0, -1}, {1, 40, true, 'x', -1}}},
     };
     for (const Case& c : cases) {

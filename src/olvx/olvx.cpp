@@ -25,9 +25,9 @@ class ListSink : public DiagnosticSink {
   public:
     explicit ListSink(std::vector<Diagnostic>& list) : list_(list) {}
     void report(const Message& m) override {
-        list_.push_back(Diagnostic{m.kind == MessageKind::Warning ? Severity::Warning
-                                                                  : Severity::Error,
-                                   m.at.line, m.at.column, std::string(m.text)});
+        list_.push_back(
+            Diagnostic{m.kind == MessageKind::Warning ? Severity::Warning : Severity::Error,
+                       m.at.line, m.at.column, std::string(m.text)});
     }
 
   private:

@@ -104,8 +104,7 @@ void writeOperand(TextOutput& out, std::uint8_t c) {
 
 /// A command by its display name: UnknownCommand for an opcode above the table, with a
 /// warning; a command whose operand the end of the body cuts off gets a warning too.
-void writeCommand(TextOutput& out, const DisplayNames& names, std::uint8_t opcode,
-                  bool cutShort) {
+void writeCommand(TextOutput& out, const DisplayNames& names, std::uint8_t opcode, bool cutShort) {
     closeString(out);
     std::uint8_t shown = opcode;
     if (opcode > kMaxOpcode) {
@@ -173,7 +172,8 @@ bool writeMacroText(TextOutput& out, const DisplayNames& names, const MacroFileR
     padToIndent(out);
     out.layout.stringOpen = false;
     // The compiler drops a MacroBegin that opens a body; the editor expects one there.
-    if (body.size() > 1 && reporter.runIsGood()) writeItem(out, names.commands[kOpMacroBegin].view());
+    if (body.size() > 1 && reporter.runIsGood())
+        writeItem(out, names.commands[kOpMacroBegin].view());
 
     BodyDecoder items(body);
     BodyItem item;

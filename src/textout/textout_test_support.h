@@ -30,7 +30,8 @@ class MemoryTextSink : public TextSink {
 
 /// A fresh text being written with `options`, from line 1, column 1.
 struct MemoryRun {
-    explicit MemoryRun(const LayoutOptions& options = {}) : out(sink, reporter, normaliseLayout(options)) {
+    explicit MemoryRun(const LayoutOptions& options = {})
+        : out(sink, reporter, normaliseLayout(options)) {
         reporter.setPrefix("OLVX");
     }
     std::string text() const { return sink.text; }

@@ -10,6 +10,7 @@
 #include "compiler/block_source.h"
 #include "compiler/definition_compiler.h"
 #include "diag/reporter.h"
+#include "support/bytes.h"
 #include "support/console_form_sink.h"
 
 namespace olvx::testing {
@@ -83,24 +84,5 @@ struct SourceHarness {
 };
 
 class SourceTest : public ::testing::Test, public SourceHarness {};
-
-/// A byte string written as its bytes.
-inline std::string bytes(std::initializer_list<int> values) {
-    std::string result;
-    for (int v : values) result.push_back(static_cast<char>(v));
-    return result;
-}
-
-/// The console form of a warning at a place.
-inline std::string warning(int line, int column, const std::string& text) {
-    return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text;
-}
-
-/// The console form of an error at a place, with its BEL.
-inline std::string error(int line, int column, const std::string& text) {
-    return "\r\nOLVX Error (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text + "\a";
-}
 
 }  // namespace olvx::testing

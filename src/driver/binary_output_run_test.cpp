@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/memory_platform.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -40,11 +41,9 @@ void setUpRun(RunContext& ctx, const std::string& binary, const std::string& tex
 class BinaryOutputRunFailure : public ::testing::Test {
   protected:
     BinaryOutputRunFailure() {
-        std::filesystem::create_directories(directory);
         std::ofstream(binary, std::ios::binary) << kExisting;
         std::ofstream(text, std::ios::binary) << "f2 CursorDown\n";
     }
-    ~BinaryOutputRunFailure() override { std::filesystem::remove_all(directory); }
 
     std::vector<std::string> names() const {
         std::vector<std::string> all;
@@ -54,11 +53,10 @@ class BinaryOutputRunFailure : public ::testing::Test {
         return all;
     }
 
-    std::string directory =
-        (std::filesystem::temp_directory_path() / ("olvx-binrun-" + std::to_string(::getpid())))
-            .string();
-    std::string binary = directory + "/m.mac";
-    std::string text = directory + "/m.txt";
+    testing::TempDir dir;
+    std::string directory = dir.path();
+    std::string binary = dir.file("m.mac");
+    std::string text = dir.file("m.txt");
 };
 
 TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {

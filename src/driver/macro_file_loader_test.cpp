@@ -3,12 +3,11 @@
 #include "driver/macro_file_loader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "support/memory_platform.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -81,9 +80,8 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
     }
     // The read fails.
     {
-        std::string path =
-            (std::filesystem::temp_directory_path() / ("olvx-loader-" + std::to_string(::getpid())))
-                .string();
+        testing::TempDir dir;
+        std::string path = dir.file("m.mac");
         std::ofstream(path, std::ios::binary) << kHeader;
         testing::TestPlatform platform;
         RunContext ctx(platform);
@@ -96,7 +94,6 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
         EXPECT_FALSE(ctx.reporter.runIsGood());
         closeFile(platform, ctx.binaryHandle);
-        std::filesystem::remove(path);
     }
 }
 

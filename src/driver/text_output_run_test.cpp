@@ -3,13 +3,13 @@
 #include "driver/text_output_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -23,15 +23,13 @@ const std::string kOneMacro =
 struct TextRunTest : ::testing::Test {
     testing::TestPlatform platform;
     RunContext ctx{platform};
-    fs::path dir;
+    testing::TempDir temp;
+    fs::path dir = temp.path();
 
     TextRunTest() {
-        std::string pattern = (fs::temp_directory_path() / "olvx-textrun-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
         ctx.reporter.setPrefix("OLVX");
         ctx.options.runMode = RunMode::TextOutput;
     }
-    ~TextRunTest() override { fs::remove_all(dir); }
 
     static void put(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;

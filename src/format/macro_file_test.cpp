@@ -9,17 +9,14 @@
 
 #include "format/macro_decoder.h"
 #include "format/macro_image.h"
+#include "support/bytes.h"
 
 namespace olvx {
 namespace {
 
 const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string result;
-    for (int v : values) result.push_back(static_cast<char>(v));
-    return result;
-}
+using testing::bytes;
 
 std::span<const std::uint8_t> view(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diag/reporter.h"
+#include "support/bytes.h"
 #include "support/console_form_sink.h"
 #include "textout/output_layout.h"
 #include "textout/text_sink.h"
@@ -44,10 +45,6 @@ struct MemoryRun {
     TextOutput out;
 };
 
-inline std::vector<std::uint8_t> byteList(std::initializer_list<int> values) {
-    std::vector<std::uint8_t> result;
-    for (int v : values) result.push_back(static_cast<std::uint8_t>(v));
-    return result;
-}
+using testing::byteList;
 
 }  // namespace olvx::textout_test

@@ -2,7 +2,7 @@
 // held in memory, with the messages collected as a list.
 #include "olvx/olvx.h"
 
-#include <new>
+#include <exception>
 #include <string>
 
 #include "compiler/block_source.h"
@@ -76,7 +76,8 @@ CompileResult compileText(std::string_view text, const CompileOptions& options) 
         CompiledImage compiled = compileImage(source, reporter, image, start);
         result.binary.assign(image.bytes.begin(), image.bytes.begin() + compiled.end);
         result.ok = reporter.exitCode() == 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Only allocation can throw here (bad_alloc, or length_error for a string).
         result.binary.clear();
         outOfMemory(result.diagnostics);
         result.ok = false;
@@ -108,7 +109,7 @@ TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& op
         writeTextFile(binary.first(static_cast<std::size_t>(size)), layout,
                       TextFileStart{false, options.sourceName}, reporter, text);
         result.ok = reporter.exitCode() == 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         result.text.clear();
         outOfMemory(result.diagnostics);
         result.ok = false;

@@ -59,9 +59,14 @@ TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' | grep -v '_test\.cpp$$')
 lint:
 	python3 tools/check_layers.py
 	python3 tools/check_layers_test.py
-	$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
-	cmake -S . -B $(LINT_BUILD) $(GENERATOR) -DOLVX_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(LINT_BUILD) --quiet
+	@echo "clang-format --dry-run -Werror on $(words $(FORMAT_FILES)) files"
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
+	@cmake -S . -B $(LINT_BUILD) $(GENERATOR) -DOLVX_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	@echo "clang-tidy on $(words $(TIDY_FILES)) files"
+	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(LINT_BUILD) --quiet \
+		>$(LINT_BUILD)/clang-tidy.log 2>&1; status=$$?; \
+		grep -v -e 'warnings* generated' -e '^Suppressed' -e '^Use -header-filter' \
+		$(LINT_BUILD)/clang-tidy.log; exit $$status
 
 clean:
 	rm -rf build build-*

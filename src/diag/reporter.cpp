@@ -2,6 +2,7 @@
 #include "diag/reporter.h"
 
 #include <cstdint>
+#include <string>
 
 #include "diag/message_text.h"
 #include "fileio/io_status.h"
@@ -59,8 +60,22 @@ MessageKind reportMessage(RunContext& ctx, MessageKind kind, std::string_view te
 void checkIo(RunContext& ctx, bool write) {
     bool failed = ctx.ioStatus != 0 && ctx.ioStatus != IoEndOfFile;
     if (failed && ctx.settings.runIsGood) {
-        reportMessage(ctx, MessageKind::Error,
-                      write ? "Error writing output file" : "Error reading input file", 0, 0);
+        std::string text;
+        if (ctx.ioStatus == IoLinkNotFollowed) {
+            const FileInfo& output = ctx.settings.runMode == RunMode::TextOutput ? ctx.textFile
+                                                                                 : ctx.binaryFile;
+            text = "Output file " + output.name + " is a link that may not be followed.";
+        } else {
+            text = write ? "Error writing output file" : "Error reading input file";
+            if (ctx.ioStatus == IoNotAFileName) {
+                text += " (not a file name)";
+            } else {
+                int streamError = write ? ctx.stream.writeError() : ctx.stream.readError();
+                text += ioFailureReason(ctx.platform, ctx.ioStatus, streamError);
+            }
+            if (isDamagedStatus(ctx.ioStatus)) text += "; the file may be damaged";
+        }
+        reportMessage(ctx, MessageKind::Error, text, 0, 0);
     }
     if (failed) ctx.settings.runIsGood = false;
 }

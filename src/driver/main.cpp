@@ -1,9 +1,57 @@
 // The olvx program: converts Olvan editor macros between binary and text files.
+#include <unistd.h>
+
+#include <new>
+
+#include "diag/reporter.h"
 #include "driver/run_flow.h"
 #include "fileio/platform.h"
 
+namespace {
+
+/// Written, with exit code 3, when memory runs out before the banner.
+constexpr char kNoMemoryAtStart[] = "Not enough memory";
+
+int noMemoryAtStart() {
+    ssize_t written = ::write(STDOUT_FILENO, kNoMemoryAtStart, sizeof kNoMemoryAtStart - 1);
+    (void)written;
+    return 3;
+}
+
+/// Memory ran out during the run: whatever was being written is thrown away, so that every
+/// file keeps what it held, and the run ends with the Error "Not enough memory.".
+int noMemoryInRun(olvx::RunContext& ctx) {
+    olvx::abandonWrites(ctx.textHandle);
+    olvx::abandonWrites(ctx.binaryHandle);
+    olvx::closeFile(ctx.platform, ctx.textHandle);
+    olvx::closeFile(ctx.platform, ctx.binaryHandle);
+    // The message itself must not need memory: no copy is kept for the library's callers.
+    ctx.diagnostics = nullptr;
+    try {
+        olvx::reportMessage(ctx, olvx::MessageKind::Error, "Not enough memory.", 0, 0);
+        ctx.console.newLine();
+        ctx.console.flush();
+    } catch (const std::bad_alloc&) {
+    }
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    static olvx::RunContext ctx(olvx::hostPlatform());
-    for (int i = 1; i < argc; ++i) ctx.arguments.emplace_back(argv[i]);
-    return olvx::runProgram(ctx);
+    // First of all, before any file is opened: the standard descriptors and the signals.
+    olvx::prepareProcess();
+    olvx::RunContext* ctx = nullptr;
+    try {
+        static olvx::RunContext context(olvx::hostPlatform());
+        ctx = &context;
+        for (int i = 1; i < argc; ++i) context.arguments.emplace_back(argv[i]);
+    } catch (const std::bad_alloc&) {
+        return noMemoryAtStart();
+    }
+    try {
+        return olvx::runProgram(*ctx);
+    } catch (const std::bad_alloc&) {
+        return noMemoryInRun(*ctx);
+    }
 }

@@ -1,6 +1,7 @@
 // The olvx program: converts Olvan editor macros between binary and text files.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "diag/reporter.h"
@@ -36,11 +37,26 @@ int noMemoryInRun(olvx::RunContext& ctx) {
     return 1;
 }
 
+/// The run under way, once the banner may have been written; until then memory running out
+/// ends the program with exit code 3.
+olvx::RunContext* activeRun = nullptr;
+bool outOfMemory = false;
+
+/// Called by every allocation that fails, in place of throwing: under so little memory even
+/// the exception might not be made. Ends the program here, as the program ends on that.
+void onNoMemory() {
+    if (outOfMemory) std::_Exit(1);
+    outOfMemory = true;
+    if (activeRun == nullptr) std::_Exit(noMemoryAtStart());
+    std::_Exit(noMemoryInRun(*activeRun));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // First of all, before any file is opened: the standard descriptors and the signals.
     olvx::prepareProcess();
+    std::set_new_handler(onNoMemory);
     olvx::RunContext* ctx = nullptr;
     try {
         static olvx::RunContext context(olvx::hostPlatform());
@@ -49,6 +65,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         return noMemoryAtStart();
     }
+    activeRun = ctx;
     try {
         return olvx::runProgram(*ctx);
     } catch (const std::bad_alloc&) {

@@ -175,6 +175,9 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
 
 int openForAppending(Platform& platform, const std::string& name, FileHandle& file) {
     if (!isCreatableName(name)) return IoNotAFileName;
+    // The same rule for links as for replacing; the file itself is opened by its name.
+    ReplaceTarget target = resolveTarget(platform, name);
+    if (target.status == IoLinkNotFollowed || target.status == ELOOP) return target.status;
     int status = platform.openHandle(name, OpenKind::Append, file.handle);
     if (status != 0) {
         file.handle = kNoHandle;

@@ -46,7 +46,8 @@ TEST(StickyDirectoryLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
         std::string prefix = c.asNobody ? asNobody() : "";
         std::string where = std::to_string(c.linkOwner) + (c.asNobody ? " as nobody" : " as root");
 
-        for (const char* args : {"tmp/l.mac in.txt /B /A-", "in.mac tmp/l.txt /T /A-"}) {
+        for (const char* args :
+             {"tmp/l.mac in.txt /B /A-", "in.mac tmp/l.txt /T /A-", "in.mac tmp/l.txt /T /A"}) {
             Ended ended = runShell(prefix + olvxCommand() + " " + args, dir.path(),
                                    dir.file("console"));
             std::string shown = console(dir.file("console"));

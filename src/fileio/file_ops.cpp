@@ -245,12 +245,9 @@ int writeAll(Platform& platform, PlatformHandle handle, std::span<const std::uin
 int rewriteInPlace(Platform& platform, PlatformHandle handle,
                    std::span<const std::uint8_t> contents) {
     platform.holdSignals(true);
-    int result = platform.lockHandle(handle);
-    if (result == 0) {
-        std::size_t done = 0;
-        result = writeAll(platform, handle, contents, done);
-        if (result != 0 && done > 0) result = damagedStatus(result);
-    }
+    std::size_t done = 0;
+    int result = writeAll(platform, handle, contents, done);
+    if (result != 0 && done > 0) result = damagedStatus(result);
     if (result == 0) {
         result = platform.truncateHandle(handle, contents.size());
         if (result != 0) result = damagedStatus(result);
@@ -358,6 +355,9 @@ int closeFile(Platform& platform, FileHandle& file) {
         int closed = platform.closeHandle(file.handle);
         if (result == 0) result = closed;
         bool renamed = false;
+        // A signal between the rename and forgetting the temporary name would remove nothing
+        // of use; held back all the same, so that the handler never acts on a stale name.
+        platform.holdSignals(true);
         if (!file.writeFailed && result == 0) {
             result = platform.renamePath(file.temporaryPath, file.targetPath);
             renamed = result == 0;
@@ -367,7 +367,10 @@ int closeFile(Platform& platform, FileHandle& file) {
         }
         if (!renamed) platform.removePath(file.temporaryPath);
         platform.guardTemporary(nullptr);
+        platform.holdSignals(false);
     } else if (file.inPlace) {
+        // A file this handle created is what the signal handler removes until it is complete.
+        platform.holdSignals(true);
         if (!file.writeFailed) result = rewriteInPlace(platform, file.handle, file.contents);
         platform.closeHandle(file.handle);
         if (file.createdHere) {
@@ -375,6 +378,7 @@ int closeFile(Platform& platform, FileHandle& file) {
             if (file.writeFailed || result != 0) platform.removePath(file.targetPath);
             platform.guardTemporary(nullptr);
         }
+        platform.holdSignals(false);
     } else {
         if (file.appending) {
             if (file.writeFailed && file.canCutBack)

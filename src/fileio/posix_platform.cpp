@@ -324,9 +324,14 @@ class PosixPlatform final : public Platform {
     }
 
     void holdSignals(bool hold) override {
+        // Holds nest: the signals come through when the outermost hold ends.
+        if (hold ? holdDepth_++ > 0 : (holdDepth_ == 0 || --holdDepth_ > 0)) return;
         sigset_t set = stoppingSignalSet();
         ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
     }
+
+  private:
+    int holdDepth_ = 0;
 };
 
 }  // namespace

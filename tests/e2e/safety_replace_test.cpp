@@ -127,15 +127,19 @@ TEST(InPlace, ADanglingLinkWhoseTargetCannotBeWrittenLeavesNoFile) {
     ::symlink("real/missing.mac", dir.file("link.mac").c_str());
     ::symlink("real/missing.txt", dir.file("link.txt").c_str());
     // No byte may be written at all.
-    // The console goes to a pipe, which the limit does not stop.
-    RunOptions limited{"", dir.path(), {"sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\""}};
-    for (const auto& args : {std::vector<std::string>{"link.mac", "in.txt", "/B", "/A-"},
-                             std::vector<std::string>{"in.mac", "link.txt", "/T", "/A-"}}) {
-        RunResult r = runOlvx(args, limited);
-        EXPECT_EQ(r.exitCode, 1) << args[1];
-        EXPECT_NE(r.console.find("Error writing output file (File too large)"), std::string::npos)
-            << args[1] << r.console;
+    // The console goes through a pipe to a shell without the limit. olvx runs without the
+    // test wrapper: valgrind itself cannot run under this limit.
+    for (const char* args : {"link.mac in.txt /B /A-", "in.mac link.txt /T /A-"}) {
+        std::string script = "{ (ulimit -f 0; exec " + olvxCommand() + " " + args +
+                             "); echo $? > rc; } | cat";
+        runShell(script, dir.path(), dir.file("console"));
+        EXPECT_EQ(readFile(dir.file("rc")), "1\n") << args;
+        EXPECT_NE(console(dir.file("console")).find("Error writing output file (File too large)"),
+                  std::string::npos)
+            << args << console(dir.file("console"));
     }
+    std::remove(dir.file("rc").c_str());
+    std::remove(dir.file("console").c_str());
     EXPECT_EQ(listDirectory(dir.file("real")), std::vector<std::string>{});
     EXPECT_EQ(statOf(dir.file("link.mac")).st_mode & S_IFMT, static_cast<unsigned>(S_IFLNK));
 }

@@ -455,6 +455,18 @@ int lastByteOf(Platform& platform, const std::string& name) {
     return last;
 }
 
+int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name) {
+    if (!file.isOpen() || !file.appending || !file.canCutBack || file.originalSize == 0)
+        return -1;
+    std::uint8_t last = 0;
+    std::size_t done = 0;
+    int status =
+        platform.readHandleAt(file.handle, file.originalSize - 1, std::span(&last, 1), done);
+    if (status == 0) return done == 1 ? last : -1;
+    if (status != ENOTSUP) return -1;
+    return lastByteOf(platform, name);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : platform_(other.platform_), file_(std::move(other.file_)) {
     other.file_ = FileHandle{};

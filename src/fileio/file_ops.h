@@ -108,6 +108,11 @@ int readFileStart(Platform& platform, const std::string& name, std::span<std::ui
 /// file.
 int lastByteOf(Platform& platform, const std::string& name);
 
+/// The byte before the appended text of a file opened with "a": its old last byte, or -1 when
+/// it was empty, is no regular file, or cannot be read through the handle (opened for writing
+/// only). Reads one byte where the host can read at an offset, else the whole file by name.
+int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name);
+
 /// A file being written that is put in place by commit() and thrown away by discard(), or by
 /// its destructor when neither was called.
 class OutputFile {

@@ -185,14 +185,23 @@ TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
     ASSERT_EQ(openFile(host, path("a.txt"), 'a', f), 0);
     EXPECT_TRUE(f.canCutBack);
     EXPECT_EQ(f.originalSize, 4u);
-    EXPECT_EQ(write(host, f, "more\n"), 0);
+    EXPECT_EQ(lastByteBeforeAppend(host, f, path("a.txt")), '\n');
+    EXPECT_EQ(write(host, f, "more!"), 0);
+    EXPECT_EQ(lastByteBeforeAppend(host, f, path("a.txt")), '\n');
     abandonWrites(f);
     EXPECT_EQ(closeFile(host, f), 0);
     EXPECT_EQ(get(path("a.txt")), "old\n");
     EXPECT_EQ(lastByteOf(host, path("a.txt")), '\n');
     put(path("b.txt"), "no line end");
     EXPECT_EQ(lastByteOf(host, path("b.txt")), 'd');
+    testing::TestPlatform platform;  // no reading at an offset: the file is read by name
+    ASSERT_EQ(openFile(platform, path("b.txt"), 'a', f), 0);
+    EXPECT_EQ(lastByteBeforeAppend(platform, f, path("b.txt")), 'd');
+    EXPECT_EQ(closeFile(platform, f), 0);
     put(path("c.txt"), "");
+    ASSERT_EQ(openFile(host, path("c.txt"), 'a', f), 0);
+    EXPECT_EQ(lastByteBeforeAppend(host, f, path("c.txt")), -1);
+    EXPECT_EQ(closeFile(host, f), 0);
     EXPECT_EQ(lastByteOf(host, path("c.txt")), -1);
     EXPECT_EQ(lastByteOf(host, path("missing")), -1);
 }

@@ -125,6 +125,13 @@ class Platform {
     /// Takes an exclusive advisory lock on the file, waiting for any other holder; it is held
     /// until the handle is closed.
     virtual int lockHandle(PlatformHandle /*handle*/) { return 0; }
+    /// Reads up to bytes.size() bytes from `offset`, leaving the handle's position alone;
+    /// ENOTSUP when the host cannot.
+    virtual int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                             std::span<std::uint8_t> /*bytes*/, std::size_t& done) {
+        done = 0;
+        return ENOTSUP;
+    }
     /// A second handle on the same open file (sharing its lock); ENOTSUP when the host has none.
     virtual int duplicateHandle(PlatformHandle /*handle*/, PlatformHandle& copy) {
         copy = kNoHandle;

@@ -286,6 +286,18 @@ class PosixPlatform final : public Platform {
         return true;
     }
 
+    int readHandleAt(PlatformHandle handle, std::uint64_t offset, std::span<std::uint8_t> bytes,
+                     std::size_t& done) override {
+        done = 0;
+        for (;;) {
+            ssize_t n = ::pread(handle, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            done = static_cast<std::size_t>(n);
+            return 0;
+        }
+    }
+
     int duplicateHandle(PlatformHandle handle, PlatformHandle& copy) override {
         copy = ::fcntl(handle, F_DUPFD_CLOEXEC, 3);
         return copy >= 0 ? 0 : lastError();

@@ -17,15 +17,20 @@ TEST(ClosedDescriptors, TheConsoleNeverGoesIntoTheOutputFile) {
     for (int i = 0; i < 3000; ++i) text += "f1 Bogus\n";
     text += "f3 CursorUp\n";
     writeFile(dir.file("in.txt"), text);
+    // A binary macro file of 580 records that each end in a cut-short Jump: one warning each.
+    std::string binary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0});
+    for (int i = 0; i < 580; ++i) binary += bytes({1, 0, 59 + i % 10, 0, 0, 0, 158});
+    writeFile(dir.file("warn.mac"), binary);
     ASSERT_EQ(runShell(olvxCommand() + " expected.mac in.txt /B /A- /E32767", dir.path()).code, 0);
-    ASSERT_EQ(runShell(olvxCommand() + " expected.mac expected.txt /T /A-", dir.path()).code, 0);
+    ASSERT_EQ(runShell(olvxCommand() + " warn.mac expected.txt /T /A- /E32767", dir.path()).code,
+              0);
 
     for (const char* closing : {"<&- >&-", ">&-", "<&- >&- 2>&-"}) {
         std::string olvx = olvxCommand();
         Ended ended = runShell(olvx + " out.mac in.txt /B /A- /E32767 " + closing, dir.path());
         EXPECT_EQ(ended.code, 0) << closing;
         EXPECT_EQ(readFile(dir.file("out.mac")), readFile(dir.file("expected.mac"))) << closing;
-        ended = runShell(olvx + " expected.mac out.txt /T /A- " + closing, dir.path());
+        ended = runShell(olvx + " warn.mac out.txt /T /A- /E32767 " + closing, dir.path());
         EXPECT_EQ(ended.code, 0) << closing;
         EXPECT_EQ(readFile(dir.file("out.txt")), readFile(dir.file("expected.txt"))) << closing;
     }

@@ -61,12 +61,10 @@ struct RunContext {
 };
 
 /// Reports a failed file operation (ioStatus other than 0 and IoEndOfFile) once per run, as
-/// "Error writing output file" when `write` is set or "Error reading input file" otherwise, and
-/// stops the run. Returns whether the run is still good.
-inline bool checkIo(RunContext& ctx, bool write) {
-    if (ctx.ioStatus != 0 && ctx.ioStatus != IoEndOfFile)
-        ctx.reporter.failure(write ? "Error writing output file" : "Error reading input file");
-    return ctx.reporter.runIsGood();
-}
+/// "Error writing output file" when `write` is set or "Error reading input file" otherwise,
+/// followed by the host's reason in parentheses, and stops the run. A link that may not be
+/// followed and a name that names no file have messages of their own. Returns whether the run
+/// is still good.
+bool checkIo(RunContext& ctx, bool write);
 
 }  // namespace olvx

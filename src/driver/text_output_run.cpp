@@ -10,14 +10,19 @@
 namespace olvx {
 namespace {
 
-/// The text file as a text sink: pieces collected by the buffered stream.
+/// The text file as a text sink: pieces collected by the buffered stream. A failed write is
+/// reported here, where the host's reason is known.
 class StreamSink : public TextSink {
   public:
-    explicit StreamSink(BufferedStream& stream) : stream_(stream) {}
-    bool write(std::string_view text) override { return stream_.writeText(text) == 0; }
+    explicit StreamSink(RunContext& ctx) : ctx_(ctx) {}
+    bool write(std::string_view text) override {
+        if (ctx_.stream.writeText(text) == 0) return true;
+        checkIo(ctx_, true);
+        return false;
+    }
 
   private:
-    BufferedStream& stream_;
+    RunContext& ctx_;
 };
 
 /// Every step before the writing; false as soon as one fails.
@@ -35,7 +40,7 @@ void runTextOutput(RunContext& ctx) {
     ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     if (openFiles(ctx)) {
         ctx.stream.beginWriting(ctx.textHandle);
-        StreamSink sink(ctx.stream);
+        StreamSink sink(ctx);
         writeTextFile(ctx.image.data(), ctx.options.layout(),
                       TextFileStart{ctx.options.append, ctx.binaryFile.name}, ctx.reporter, sink);
     }

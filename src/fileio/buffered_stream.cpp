@@ -1,6 +1,7 @@
 // The buffered stream: whole 4096-byte blocks in and out of the text macro file.
 #include "fileio/buffered_stream.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace olvx {
@@ -18,7 +19,8 @@ int BufferedStream::refill() {
         return IoEndOfFile;
     }
     std::size_t done = 0;
-    if (readFileBlock(platform_, *file_, buffer_, done) != 0) {
+    readError_ = readFileBlock(platform_, *file_, buffer_, done);
+    if (readError_ != 0) {
         ioStatus_ = IoReadFailed;
         return IoReadFailed;
     }
@@ -50,7 +52,8 @@ int BufferedStream::writeText(std::string_view text) {
             // Longer than the buffer can ever hold: straight to the file.
             std::size_t done = 0;
             auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-            if (file_ == nullptr || writeFileBlock(platform_, *file_, bytes, done) != 0) {
+            writeError_ = file_ == nullptr ? EBADF : writeFileBlock(platform_, *file_, bytes, done);
+            if (writeError_ != 0) {
                 ioStatus_ = IoWriteFailed;
                 return IoWriteFailed;
             }
@@ -70,8 +73,10 @@ int BufferedStream::flushOutput() {
         return 0;
     }
     std::size_t done = 0;
-    if (file_ == nullptr ||
-        writeFileBlock(platform_, *file_, std::span(buffer_.data(), position_), done) != 0) {
+    writeError_ = file_ == nullptr
+                      ? EBADF
+                      : writeFileBlock(platform_, *file_, std::span(buffer_.data(), position_), done);
+    if (writeError_ != 0) {
         ioStatus_ = IoWriteFailed;
         return IoWriteFailed;
     }

@@ -39,6 +39,11 @@ class BufferedStream {
     /// buffer keeps its bytes.
     int flushOutput();
 
+    /// The host error of the last failed refill, or of the last failed flush (0 when the host
+    /// told none): the reason shown with IoReadFailed, IoWriteFailed and IoShortWrite.
+    int readError() const { return readError_; }
+    int writeError() const { return writeError_; }
+
   private:
     int refill();
 
@@ -49,6 +54,8 @@ class BufferedStream {
     std::uint16_t position_ = 0;
     std::uint16_t count_ = 0;
     bool endOfFile_ = false;
+    int readError_ = 0;
+    int writeError_ = 0;
 };
 
 }  // namespace olvx

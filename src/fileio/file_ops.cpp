@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "fileio/io_status.h"
+
 namespace olvx {
 namespace {
 
@@ -17,67 +19,294 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/// What openTemporary returns when the file must be written in place instead.
-constexpr int kWriteInPlace = -1;
+/// The most links followed one after the other, as the host allows.
+constexpr int kMaxLinkHops = 40;
 
-/// Opens a temporary file beside the file that `name` stands for, when that is a regular file
-/// or nothing yet. Returns 0, kWriteInPlace, or the host error that made the temporary file
-/// fail: only a directory that may not be written sends the file to be written in place, since
-/// on any other failure (a full disk) writing in place would destroy what the file held.
-int openTemporary(Platform& platform, const std::string& name, FileHandle& file) {
-    std::string target = name;
-    if (platform.isSymbolicLink(name)) {
-        // Replace the file the link names, so that the link stays a link.
-        target = platform.canonicalPath(name);
-        if (target.empty()) return kWriteInPlace;
+constexpr std::string_view kTemporarySuffix = ".olvx-XXXXXX";
+
+/// The name pattern of the temporary file beside `target`: a leading '.', the target's name
+/// (cut so that the whole fits the host's limit on a name) and a unique suffix.
+std::string temporaryPattern(const std::string& target) {
+    std::string base = baseNameOf(target);
+    std::size_t room = kMaxNameLength - 1 - kTemporarySuffix.size();
+    if (base.size() > room) base.resize(room);
+    return directoryOf(target) + "/." + base + std::string(kTemporarySuffix);
+}
+
+/// The kernel's rule for following a link (protected_symlinks), applied whatever the host's
+/// setting: a link in a sticky directory that others may write is followed only by its owner
+/// or when the directory's owner owns it too.
+bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& status) {
+    PathStatus directory = platform.statPath(directoryOf(link));
+    constexpr std::uint32_t kSticky = 01000;
+    constexpr std::uint32_t kOthersWrite = 0002;
+    if (!directory.exists || (directory.mode & kSticky) == 0 ||
+        (directory.mode & kOthersWrite) == 0)
+        return true;
+    return status.owner == platform.callerUser() || status.owner == directory.owner;
+}
+
+/// What a "w" name comes to once its links are followed.
+struct ReplaceTarget {
+    int status = 0;              ///< 0, or why the name may not be written
+    std::string path;            ///< the file to replace; may not exist yet
+    bool oldWay = false;         ///< the host cannot look at links: open `name` directly
+};
+
+ReplaceTarget resolveTarget(Platform& platform, const std::string& name) {
+    ReplaceTarget result;
+    result.path = name;
+    LinkStatus link;
+    if (!platform.linkStatus(name, link)) {
+        // A host that cannot tell more than whether a name is a link.
+        if (platform.isSymbolicLink(name)) {
+            result.path = platform.canonicalPath(name);
+            if (result.path.empty()) result.oldWay = true;
+        }
+        return result;
     }
-    PathStatus status = platform.statPath(target);
-    if (status.exists && !status.isRegular) return kWriteInPlace;
+    for (int hops = 0; link.isLink; ++hops) {
+        if (hops == kMaxLinkHops) {
+            result.status = ELOOP;
+            return result;
+        }
+        if (!mayFollow(platform, result.path, link)) {
+            result.status = IoLinkNotFollowed;
+            return result;
+        }
+        result.path = !link.target.empty() && link.target[0] == '/'
+                          ? link.target
+                          : directoryOf(result.path) + "/" + link.target;
+        if (!platform.linkStatus(result.path, link)) {
+            result.status = EACCES;
+            return result;
+        }
+    }
+    if (result.path != name && link.exists) {
+        // The file a link names, by its own name, so that it is the one replaced.
+        std::string canonical = platform.canonicalPath(result.path);
+        if (!canonical.empty()) result.path = canonical;
+    }
+    return result;
+}
 
-    std::string pattern = directoryOf(target) + "/." + baseNameOf(target) + ".olvx-XXXXXX";
+/// Opens the existing file `target` to be rewritten in place on close.
+int openInPlace(Platform& platform, const std::string& target, FileHandle& file) {
+    int status = platform.openHandle(target, OpenKind::WriteExisting, file.handle);
+    if (status != 0) {
+        file.handle = kNoHandle;
+        return status;
+    }
+    file.targetPath = target;
+    file.inPlace = true;
+    file.keepsContents = true;
+    return 0;
+}
+
+/// Creates the missing file `target` itself, where no temporary file could be made beside it; it
+/// is given its contents on close, and removed again when they fail.
+int createInPlace(Platform& platform, const std::string& target, FileHandle& file) {
+    platform.holdSignals(true);
+    int status = platform.openHandle(target, OpenKind::Truncate, file.handle);
+    if (status == 0) {
+        file.targetPath = target;
+        file.inPlace = true;
+        file.keepsContents = true;
+        file.createdHere = true;
+        platform.guardTemporary(&file.targetPath);
+    } else {
+        file.handle = kNoHandle;
+    }
+    platform.holdSignals(false);
+    return status;
+}
+
+/// Gives a new file the owner, group and mode of the one it replaces, as far as the caller may.
+void takeOverOwnerAndMode(Platform& platform, PlatformHandle handle, const PathStatus& old) {
+    std::uint32_t caller = platform.callerUser();
+    // Changing the owner clears the set-user and set-group bits, so the mode comes after.
+    if (caller == 0)
+        platform.setHandleOwner(handle, old.owner, old.group);
+    else if (caller == old.owner)
+        platform.setHandleOwner(handle, kKeepOwner, old.group);
+    platform.setHandleMode(handle, old.mode);
+}
+
+int openForReplacing(Platform& platform, const std::string& name, FileHandle& file) {
+    if (!isCreatableName(name)) return IoNotAFileName;
+    ReplaceTarget target = resolveTarget(platform, name);
+    if (target.status != 0) return target.status;
+    if (target.oldWay) return platform.openHandle(name, OpenKind::Truncate, file.handle);
+
+    PathStatus status = platform.statPath(target.path);
+    // A device or a pipe is written as it is; it cannot be replaced.
+    if (status.exists && !status.isRegular)
+        return platform.openHandle(name, OpenKind::Truncate, file.handle);
+    // Replacing a file with more names would part it from the others.
+    if (status.exists && status.links > 1) return openInPlace(platform, target.path, file);
+
     std::string temporary;
     PlatformHandle handle = kNoHandle;
-    int created = platform.createTemporary(pattern, temporary, handle);
-    if (created == EACCES || created == EPERM || created == EROFS) return kWriteInPlace;
-    if (created != 0) return created;
-    std::uint32_t mode = status.exists ? status.mode : platform.newFileMode();
-    platform.setHandleMode(handle, mode);
-    file.handle = handle;
-    file.targetPath = target;
-    file.temporaryPath = temporary;
+    platform.holdSignals(true);
+    int created = platform.createTemporary(temporaryPattern(target.path), temporary, handle);
+    if (created == 0) {
+        file.handle = handle;
+        file.targetPath = target.path;
+        file.temporaryPath = temporary;
+        platform.guardTemporary(&file.temporaryPath);
+    }
+    platform.holdSignals(false);
+    if (created != 0) {
+        // A directory that may not be written, while the file in it may: rewritten in place.
+        // Any other failure (a full disk) is reported, since nothing of the file is lost then.
+        bool directoryRefused = created == EACCES || created == EPERM || created == EROFS;
+        if (!directoryRefused) return created;
+        if (status.exists) return openInPlace(platform, target.path, file);
+        return createInPlace(platform, target.path, file);
+    }
+    if (status.exists)
+        takeOverOwnerAndMode(platform, handle, status);
+    else
+        platform.setHandleMode(handle, platform.newFileMode());
+    // Kept for a rename that the host refuses, which then becomes a rewrite in place.
+    file.keepsContents = true;
     return 0;
+}
+
+int openForAppending(Platform& platform, const std::string& name, FileHandle& file) {
+    if (!isCreatableName(name)) return IoNotAFileName;
+    // The same rule for links as for replacing; the file itself is opened by its name.
+    ReplaceTarget target = resolveTarget(platform, name);
+    if (target.status == IoLinkNotFollowed || target.status == ELOOP) return target.status;
+    int status = platform.openHandle(name, OpenKind::Append, file.handle);
+    if (status != 0) {
+        file.handle = kNoHandle;
+        return status;
+    }
+    // Another run appending to the same file waits until this one has closed it.
+    status = platform.lockHandle(file.handle);
+    HandleStatus opened;
+    if (status == 0 && platform.statHandle(file.handle, opened)) {
+        // Pipes and devices have no size to go back to.
+        file.canCutBack = opened.isRegular;
+        file.originalSize = opened.size;
+    } else if (status == 0) {
+        status = platform.seekToEnd(file.handle, file.originalSize);
+        file.canCutBack = true;
+    }
+    if (status != 0) {
+        platform.closeHandle(file.handle);
+        file.handle = kNoHandle;
+        return status;
+    }
+    file.appending = true;
+    if (file.canCutBack) platform.guardAppend(file.handle, file.originalSize);
+    return 0;
+}
+
+/// Opens an existing file to be read and written at its start, under an exclusive lock. A run
+/// that had to wait for the lock while another replaced the file opens the new file.
+int openForUpdating(Platform& platform, const std::string& name, FileHandle& file) {
+    for (int attempt = 0;; ++attempt) {
+        int status = platform.openHandle(name, OpenKind::ReadWrite, file.handle);
+        if (status != 0) {
+            file.handle = kNoHandle;
+            return status;
+        }
+        status = platform.lockHandle(file.handle);
+        if (status != 0) {
+            platform.closeHandle(file.handle);
+            file.handle = kNoHandle;
+            return status;
+        }
+        HandleStatus opened;
+        PathStatus now = platform.statPath(name);
+        bool replaced = platform.statHandle(file.handle, opened) && now.exists &&
+                        (opened.device != now.device || opened.inode != now.inode);
+        if (!replaced || attempt == 8) break;
+        platform.closeHandle(file.handle);
+    }
+    file.targetPath = name;
+    return 0;
+}
+
+/// Writes all of `data` at the handle's position; a short write without a reason is a full
+/// device.
+int writeAll(Platform& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
+             std::size_t& done) {
+    done = 0;
+    int status = platform.writeHandle(handle, data, done);
+    if (status == 0 && done < data.size()) status = ENOSPC;
+    return status;
+}
+
+/// Writes the new contents over the file from its start, and only then cuts it to their
+/// length. A failure before the first byte was stored leaves the file as it was.
+int rewriteInPlace(Platform& platform, PlatformHandle handle,
+                   std::span<const std::uint8_t> contents) {
+    platform.holdSignals(true);
+    std::size_t done = 0;
+    int result = writeAll(platform, handle, contents, done);
+    if (result != 0 && done > 0) result = damagedStatus(result);
+    if (result == 0) {
+        result = platform.truncateHandle(handle, contents.size());
+        if (result != 0) result = damagedStatus(result);
+    }
+    if (result == 0) {
+        result = platform.syncHandle(handle);
+        if (result != 0) result = damagedStatus(result);
+    }
+    platform.holdSignals(false);
+    return result;
+}
+
+/// The rename of a temporary file was refused although the target may be written (a file
+/// of another user in a sticky directory, a file mounted on its own): the target is rewritten
+/// in place instead. Returns `refused` when the target cannot even be opened.
+int rewriteAfterRefusedRename(Platform& platform, const FileHandle& file, int refused) {
+    PlatformHandle handle = kNoHandle;
+    if (platform.openHandle(file.targetPath, OpenKind::WriteExisting, handle) != 0)
+        return refused;
+    int result = rewriteInPlace(platform, handle, file.contents);
+    platform.closeHandle(handle);
+    return result;
 }
 
 }  // namespace
 
-int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file) {
-    file = FileHandle{};
-    switch (mode) {
+OpenMode openModeOf(char letter) {
+    switch (letter) {
         case 'r':
         case 'R':
-            return platform.openHandle(name, OpenKind::ReadOnly, file.handle);
+            return OpenMode::Read;
         case 'w':
-        case 'W': {
-            int status = openTemporary(platform, name, file);
-            if (status != kWriteInPlace) return status;
-            return platform.openHandle(name, OpenKind::Truncate, file.handle);
-        }
+        case 'W':
+            return OpenMode::Replace;
         case 'a':
-        case 'A': {
-            int status = platform.openHandle(name, OpenKind::ReadWrite, file.handle);
-            if (status != 0) return status;
-            status = platform.seekToEnd(file.handle, file.originalSize);
-            if (status != 0) {
-                platform.closeHandle(file.handle);
-                file.handle = kNoHandle;
-                return status;
-            }
-            file.appending = true;
-            return 0;
-        }
+        case 'A':
+            return OpenMode::Append;
         default:
-            return platform.openHandle(name, OpenKind::ReadWrite, file.handle);
+            return OpenMode::Update;
     }
+}
+
+bool isCreatableName(const std::string& name) {
+    return baseNameOf(name).find_first_of("*?") == std::string::npos;
+}
+
+int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file) {
+    file = FileHandle{};
+    switch (openModeOf(mode)) {
+        case OpenMode::Read:
+            return platform.openHandle(name, OpenKind::ReadOnly, file.handle);
+        case OpenMode::Replace:
+            return openForReplacing(platform, name, file);
+        case OpenMode::Append:
+            return openForAppending(platform, name, file);
+        case OpenMode::Update:
+            break;
+    }
+    return openForUpdating(platform, name, file);
 }
 
 int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
@@ -91,8 +320,30 @@ int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::ui
                    std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
+    if (file.inPlace) {
+        // Held until the file is closed; the file is not touched before then.
+        if (file.contents.size() + bytes.size() > kMaxInPlaceSize) {
+            file.writeFailed = true;
+            file.writeError = EFBIG;
+            return EFBIG;
+        }
+        file.contents.insert(file.contents.end(), bytes.begin(), bytes.end());
+        done = bytes.size();
+        return 0;
+    }
     int status = platform.writeHandle(file.handle, bytes, done);
-    if (status != 0 || done < bytes.size()) file.writeFailed = true;
+    if (status != 0 || done < bytes.size()) {
+        file.writeFailed = true;
+        file.writeError = status;
+    }
+    if (file.keepsContents) {
+        if (file.writeFailed || file.contents.size() + done > kMaxInPlaceSize) {
+            file.keepsContents = false;
+            file.contents = {};
+        } else {
+            file.contents.insert(file.contents.end(), bytes.begin(), bytes.begin() + done);
+        }
+    }
     return status;
 }
 
@@ -103,16 +354,143 @@ int closeFile(Platform& platform, FileHandle& file) {
         if (!file.writeFailed) result = platform.syncHandle(file.handle);
         int closed = platform.closeHandle(file.handle);
         if (result == 0) result = closed;
-        if (!file.writeFailed && result == 0)
+        bool renamed = false;
+        // A signal between the rename and forgetting the temporary name would remove nothing
+        // of use; held back all the same, so that the handler never acts on a stale name.
+        platform.holdSignals(true);
+        if (!file.writeFailed && result == 0) {
             result = platform.renamePath(file.temporaryPath, file.targetPath);
-        if (file.writeFailed || result != 0) platform.removePath(file.temporaryPath);
+            renamed = result == 0;
+            bool refused = result == EBUSY || result == EPERM || result == EXDEV;
+            if (refused && file.keepsContents)
+                result = rewriteAfterRefusedRename(platform, file, result);
+        }
+        if (!renamed) platform.removePath(file.temporaryPath);
+        platform.guardTemporary(nullptr);
+        platform.holdSignals(false);
+    } else if (file.inPlace) {
+        // A file this handle created is what the signal handler removes until it is complete.
+        platform.holdSignals(true);
+        if (!file.writeFailed) result = rewriteInPlace(platform, file.handle, file.contents);
+        platform.closeHandle(file.handle);
+        if (file.createdHere) {
+            // A file that did not exist before stays absent when its contents failed.
+            if (file.writeFailed || result != 0) platform.removePath(file.targetPath);
+            platform.guardTemporary(nullptr);
+        }
+        platform.holdSignals(false);
     } else {
-        if (file.appending && file.writeFailed)
-            result = platform.truncateHandle(file.handle, file.originalSize);
+        if (file.appending) {
+            if (file.writeFailed && file.canCutBack)
+                result = platform.truncateHandle(file.handle, file.originalSize);
+            platform.guardAppend(kNoHandle, 0);
+        }
         platform.closeHandle(file.handle);
     }
+    if (file.heldLock != kNoHandle) platform.closeHandle(file.heldLock);
     file = FileHandle{};
     return result;
+}
+
+int reopenForReplacing(Platform& platform, FileHandle& file) {
+    if (!file.isOpen()) return EBADF;
+    // The lock belongs to the open file, so a second handle keeps it while the first is closed;
+    // it is released when the replacing handle is closed.
+    std::string name = file.targetPath;
+    PlatformHandle lock = kNoHandle;
+    if (platform.duplicateHandle(file.handle, lock) != 0) lock = kNoHandle;
+    platform.closeHandle(file.handle);
+    int status = openFile(platform, name, 'w', file);
+    if (status != 0) {
+        if (lock != kNoHandle) platform.closeHandle(lock);
+        return status;
+    }
+    file.heldLock = lock;
+    return 0;
+}
+
+std::string ioFailureReason(Platform& platform, int status, int streamError) {
+    int error = 0;
+    if (status > 0)
+        error = status;
+    else if (isDamagedStatus(status))
+        error = damagedReason(status);
+    else if (status == IoReadFailed || status == IoWriteFailed || status == IoShortWrite)
+        error = streamError;
+    if (error <= 0) return {};
+    std::string reason = platform.describeError(error);
+    return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
+int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
+                  std::size_t& done) {
+    done = 0;
+    PlatformHandle handle = kNoHandle;
+    int status = platform.openHandle(name, OpenKind::ReadOnly, handle);
+    if (status != 0) return status;
+    status = platform.readHandle(handle, bytes, done);
+    platform.closeHandle(handle);
+    return status;
+}
+
+int lastByteOf(Platform& platform, const std::string& name) {
+    PathStatus status = platform.statPath(name);
+    if (!status.exists || !status.isRegular || status.size == 0) return -1;
+    PlatformHandle handle = kNoHandle;
+    if (platform.openHandle(name, OpenKind::ReadOnly, handle) != 0) return -1;
+    // Read in blocks to the end: the host layer has no seek to an offset.
+    std::uint8_t block[4096];
+    int last = -1;
+    for (;;) {
+        std::size_t done = 0;
+        if (platform.readHandle(handle, block, done) != 0) {
+            last = -1;
+            break;
+        }
+        if (done == 0) break;
+        last = block[done - 1];
+        if (done < sizeof block) break;
+    }
+    platform.closeHandle(handle);
+    return last;
+}
+
+int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name) {
+    if (!file.isOpen() || !file.appending || !file.canCutBack || file.originalSize == 0)
+        return -1;
+    std::uint8_t last = 0;
+    std::size_t done = 0;
+    int status =
+        platform.readHandleAt(file.handle, file.originalSize - 1, std::span(&last, 1), done);
+    if (status == 0) return done == 1 ? last : -1;
+    if (status != ENOTSUP) return -1;
+    return lastByteOf(platform, name);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : platform_(other.platform_), file_(std::move(other.file_)) {
+    other.file_ = FileHandle{};
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        platform_ = other.platform_;
+        file_ = std::move(other.file_);
+        other.file_ = FileHandle{};
+    }
+    return *this;
+}
+
+int OutputFile::open(const std::string& name, bool append) {
+    discard();
+    return openFile(*platform_, name, append ? 'a' : 'w', file_);
+}
+
+void OutputFile::discard() noexcept {
+    if (!file_.isOpen()) return;
+    abandonWrites(file_);
+    closeFile(*platform_, file_);
 }
 
 }  // namespace olvx

@@ -1,36 +1,68 @@
 // Opening, reading, writing and closing files by a one-letter mode, without
 // ever losing what a file held before a failed write.
 //
-// A file opened with "w" that is a regular file (or does not exist yet) is
-// written to a temporary file beside it, which replaces it only when it is
-// closed after every write succeeded. A file opened with "a" is written in
-// place and cut back to its old size on close when a write failed.
+// A file opened with "w" that is a regular file with one name (or does not
+// exist yet) is written to a temporary file beside it, which replaces it only
+// when it is closed after every write succeeded. Where it cannot be replaced
+// (more names than one, a directory that may not be written, a rename that the
+// host refuses) it is rewritten in place on close, from contents held in
+// memory until then, so that nothing of it is cut before the new contents are
+// complete. A file opened with "a" is written at its end (O_APPEND) under an
+// exclusive lock, and cut back to its old size on close when a write failed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fileio/platform.h"
 
 namespace olvx {
 
+/// What a mode letter of `openFile` asks for.
+enum class OpenMode {
+    Read,     ///< "r": an existing file, to read
+    Replace,  ///< "w": a new file or new contents for one, in place of the old only on close
+    Append,   ///< "a": an existing file, written at its end
+    Update,   ///< any other letter: an existing file, read and written at its start, locked
+};
+
+/// The mode a letter stands for, taken without regard to case.
+OpenMode openModeOf(char letter);
+
+/// The most that a file rewritten in place may be given: its new contents wait in memory until
+/// the file is closed. A binary macro file is at most 4096 bytes, and the text of one is far
+/// below this.
+inline constexpr std::size_t kMaxInPlaceSize = std::size_t{8} << 20;
+
+/// The longest name the host keeps in a directory; the temporary file's name is shortened
+/// to fit it.
+inline constexpr std::size_t kMaxNameLength = 255;
+
 /// One open file and what closing it must do.
 struct FileHandle {
     PlatformHandle handle = kNoHandle;
-    std::string targetPath;     ///< the file that is replaced on close (temporary writes)
+    std::string targetPath;     ///< the file that is replaced or rewritten on close
     std::string temporaryPath;  ///< non-empty while writing to a temporary file
     bool appending = false;     ///< opened with "a": cut back on close after a failure
+    bool canCutBack = false;    ///< appending to a regular file, whose old size is known
     std::uint64_t originalSize = 0;
     bool writeFailed = false;  ///< a write failed or stored fewer bytes than asked
+    int writeError = 0;        ///< the host error of the failed write (0 when none was told)
+    bool inPlace = false;      ///< rewritten in place on close, from `contents`
+    bool keepsContents = false;  ///< `contents` holds every byte written so far
+    bool createdHere = false;    ///< in place, on a file this handle created: removed on failure
+    std::vector<std::uint8_t> contents;
+    /// A second handle on a file loaded with "u", whose lock is held until this one is closed.
+    PlatformHandle heldLock = kNoHandle;
 
     bool isOpen() const { return handle != kNoHandle; }
 };
 
-/// Opens `name` by the mode letter, taken without regard to case: "r" an existing file to read,
-/// "w" a new or emptied file to write, "a" an existing file to write at its end, anything else
-/// an existing file to read and write at its start. Returns 0 or a positive host error number.
+/// Opens `name` by the mode letter (see OpenMode). Returns 0, a positive host error number,
+/// IoNotAFileName or IoLinkNotFollowed (io_status.h).
 int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file);
 
 /// Reads up to bytes.size() bytes; `done` is fewer at the end of the file and 0 past it.
@@ -49,8 +81,64 @@ inline void abandonWrites(FileHandle& file) {
 }
 
 /// Closes the file (nothing when it is not open). A temporary file replaces its target when no
-/// write failed and is removed otherwise; an appended file is cut back after a failed write.
-/// Returns non-zero only when the written data could not be put in place.
+/// write failed and is removed otherwise; a file written in place gets its new contents now;
+/// an appended file is cut back after a failed write. Returns 0, or the host error that kept
+/// the written data from its place, or a damagedStatus (io_status.h) when a rewrite in place
+/// stopped part of the way.
 int closeFile(Platform& platform, FileHandle& file);
+
+/// Closes a file opened with "u" and opens the same file with "w" in the same handle, keeping
+/// the lock that "u" took until the new contents are in place: no other run can load the old
+/// contents and replace them meanwhile. Returns what openFile returns.
+int reopenForReplacing(Platform& platform, FileHandle& file);
+
+/// True when `name`'s last component holds no wildcard: only such a name is ever created.
+bool isCreatableName(const std::string& name);
+
+/// What the host says about a failed file operation, as " (reason)"; empty when it says
+/// nothing. `streamError` is the buffered stream's host error, for its own statuses.
+std::string ioFailureReason(Platform& platform, int status, int streamError);
+
+/// The first bytes of the file `name` (up to bytes.size()); `done` is how many there were.
+/// Returns 0 or a host error (ENOENT when there is no such file).
+int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
+                  std::size_t& done);
+
+/// The last byte of the regular file `name`, or -1 when it is empty, missing, or no regular
+/// file.
+int lastByteOf(Platform& platform, const std::string& name);
+
+/// The byte before the appended text of a file opened with "a": its old last byte, or -1 when
+/// it was empty, is no regular file, or cannot be read through the handle (opened for writing
+/// only). Reads one byte where the host can read at an offset, else the whole file by name.
+int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name);
+
+/// A file being written that is put in place by commit() and thrown away by discard(), or by
+/// its destructor when neither was called.
+class OutputFile {
+  public:
+    explicit OutputFile(Platform& platform) : platform_(&platform) {}
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { discard(); }
+
+    /// Opens `name` with "w" (append false) or "a" (append true); see openFile.
+    int open(const std::string& name, bool append);
+    int write(std::span<const std::uint8_t> bytes, std::size_t& done) {
+        return writeFileBlock(*platform_, file_, bytes, done);
+    }
+    /// Puts the written contents in place; see closeFile.
+    int commit() { return closeFile(*platform_, file_); }
+    /// Leaves the file as it was before it was opened.
+    void discard() noexcept;
+    bool isOpen() const { return file_.isOpen(); }
+    FileHandle& handle() { return file_; }
+
+  private:
+    Platform* platform_;
+    FileHandle file_;
+};
 
 }  // namespace olvx

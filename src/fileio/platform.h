@@ -6,6 +6,7 @@
 // implementation of this interface.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,12 +18,16 @@ namespace olvx {
 /// A host file descriptor; kNoHandle when nothing is open.
 using PlatformHandle = int;
 inline constexpr PlatformHandle kNoHandle = -1;
+/// An owner for `Platform::setHandleOwner` that leaves the owner as it is.
+inline constexpr std::uint32_t kKeepOwner = 0xFFFFFFFFu;
 
 /// How `Platform::openHandle` opens a file.
 enum class OpenKind {
     ReadOnly,   ///< an existing file, for reading
     ReadWrite,  ///< an existing file, for reading and writing, at its start
     Truncate,   ///< a file created or cut to 0 bytes, for writing
+    WriteExisting,  ///< an existing file, for writing at its start, nothing cut
+    Append,         ///< an existing file, every write going to its end (O_APPEND)
 };
 
 /// What a path names, after following symbolic links.
@@ -34,7 +39,26 @@ struct PathStatus {
     std::uint64_t size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::uint32_t mode = 0;  ///< permission bits
+    std::uint32_t mode = 0;  ///< permission bits (with the sticky, set-user and set-group bits)
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint64_t links = 1;  ///< how many names the file has
+};
+
+/// What a path itself is, without following a symbolic link at its end.
+struct LinkStatus {
+    bool exists = false;
+    bool isLink = false;
+    std::uint32_t owner = 0;
+    std::string target;  ///< what the link holds, as stored
+};
+
+/// What an open handle refers to.
+struct HandleStatus {
+    bool isRegular = false;
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 class Platform {
@@ -78,7 +102,57 @@ class Platform {
     virtual std::vector<std::string> listDirectory(const std::string& path) = 0;
     /// Permission bits that a new file gets (0666 less the host's mask).
     virtual std::uint32_t newFileMode() = 0;
+
+    // The services below have defaults, so that a host (or a test host) that does without
+    // them behaves as a plain file system with one user and no signals.
+
+    /// The host's words for an error number ("No space left on device"); empty when it has
+    /// none, in which case a message shows no reason.
+    virtual std::string describeError(int /*error*/) { return {}; }
+    /// Looks at the path itself; false when the host cannot tell (links are then followed by
+    /// `canonicalPath` alone).
+    virtual bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) { return false; }
+    /// The user the program runs as.
+    virtual std::uint32_t callerUser() { return 0; }
+    /// What the handle refers to; false when the host cannot tell (the end is then found with
+    /// `seekToEnd`).
+    virtual bool statHandle(PlatformHandle /*handle*/, HandleStatus& /*status*/) { return false; }
+    /// Gives the file an owner and a group; 0 or a host error, which callers may ignore.
+    virtual int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,
+                               std::uint32_t /*group*/) {
+        return 0;
+    }
+    /// Takes an exclusive advisory lock on the file, waiting for any other holder; it is held
+    /// until the handle is closed.
+    virtual int lockHandle(PlatformHandle /*handle*/) { return 0; }
+    /// Reads up to bytes.size() bytes from `offset`, leaving the handle's position alone;
+    /// ENOTSUP when the host cannot.
+    virtual int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                             std::span<std::uint8_t> /*bytes*/, std::size_t& done) {
+        done = 0;
+        return ENOTSUP;
+    }
+    /// A second handle on the same open file (sharing its lock); ENOTSUP when the host has none.
+    virtual int duplicateHandle(PlatformHandle /*handle*/, PlatformHandle& copy) {
+        copy = kNoHandle;
+        return ENOTSUP;
+    }
+
+    /// Tells the signal handler which temporary file to remove if the program is stopped by a
+    /// signal (nullptr: none any more).
+    virtual void guardTemporary(const std::string* /*path*/) {}
+    /// Tells the signal handler which appended file to cut back to `size` (kNoHandle: none).
+    virtual void guardAppend(PlatformHandle /*handle*/, std::uint64_t /*size*/) {}
+    /// Holds back the stopping signals while a file is being rewritten in place (true), or lets
+    /// them through again, acting on any that came meanwhile (false).
+    virtual void holdSignals(bool /*hold*/) {}
 };
+
+/// Prepares the process before anything else is done: every one of the standard
+/// descriptors 0, 1 and 2 that is closed is opened on the null device, SIGPIPE and SIGXFSZ
+/// are ignored (the failing write is reported instead), and the stopping signals clean up
+/// what `guardTemporary` and `guardAppend` name before the program ends by them.
+void prepareProcess();
 
 /// The host this program was built for.
 Platform& hostPlatform();

@@ -1,12 +1,17 @@
 // The POSIX implementation of the host services.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <atomic>
 
 #include "fileio/platform.h"
 
@@ -15,6 +20,35 @@ namespace {
 
 int lastError() {
     return errno > 0 ? errno : EIO;
+}
+
+// What the handler of the stopping signals cleans up. It may run between any two instructions
+// of the program, so it reads only these: the name is complete before `temporarySet` is set,
+// and the size before `appendHandle` is.
+char temporaryName[PATH_MAX + 1];
+volatile std::sig_atomic_t temporarySet = 0;
+volatile std::sig_atomic_t appendHandle = -1;
+off_t appendSize = 0;
+
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void onStoppingSignal(int signal) {
+    int savedErrno = errno;
+    if (temporarySet != 0) ::unlink(temporaryName);
+    int handle = appendHandle;
+    if (handle >= 0) ::ftruncate(handle, appendSize);
+    // The default action, raised once this handler returns and the signal is unblocked: the
+    // caller sees that the program ended by the signal.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+sigset_t stoppingSignalSet() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int signal : kStoppingSignals) ::sigaddset(&set, signal);
+    return set;
 }
 
 class PosixPlatform final : public Platform {
@@ -52,11 +86,24 @@ class PosixPlatform final : public Platform {
             case OpenKind::Truncate:
                 flags |= O_WRONLY | O_CREAT | O_TRUNC;
                 break;
+            case OpenKind::WriteExisting:
+                flags |= O_WRONLY;
+                break;
+            case OpenKind::Append:
+                // Read access as well where the file allows it, so that its end can be looked at.
+                flags |= O_RDWR | O_APPEND;
+                break;
         }
         int fd;
         do {
             fd = ::open(path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EACCES && kind == OpenKind::Append) {
+            flags = (flags & ~O_RDWR) | O_WRONLY;
+            do {
+                fd = ::open(path.c_str(), flags, 0666);
+            } while (fd < 0 && errno == EINTR);
+        }
         if (fd < 0) {
             handle = kNoHandle;
             return lastError();
@@ -108,9 +155,9 @@ class PosixPlatform final : public Platform {
             ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                // A full disk after part of the block was stored is a short write, which
-                // the caller sees through `done`; nothing stored at all is a failure.
-                return done > 0 ? 0 : lastError();
+                // A full disk after part of the block was stored: `done` tells how much, and
+                // the error why the rest was not.
+                return lastError();
             }
             if (n == 0) break;
             done += static_cast<std::size_t>(n);
@@ -172,6 +219,9 @@ class PosixPlatform final : public Platform {
         status.device = static_cast<std::uint64_t>(st.st_dev);
         status.inode = static_cast<std::uint64_t>(st.st_ino);
         status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+        status.owner = static_cast<std::uint32_t>(st.st_uid);
+        status.group = static_cast<std::uint32_t>(st.st_gid);
+        status.links = static_cast<std::uint64_t>(st.st_nlink);
         return status;
     }
 
@@ -205,9 +255,123 @@ class PosixPlatform final : public Platform {
         ::umask(mask);
         return 0666u & ~static_cast<std::uint32_t>(mask);
     }
+
+    std::string describeError(int error) override { return std::strerror(error); }
+
+    bool linkStatus(const std::string& path, LinkStatus& status) override {
+        status = LinkStatus{};
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+        status.exists = true;
+        status.isLink = S_ISLNK(st.st_mode);
+        status.owner = static_cast<std::uint32_t>(st.st_uid);
+        if (status.isLink) {
+            std::vector<char> buffer(PATH_MAX + 1);
+            ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+            if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) return false;
+            status.target.assign(buffer.data(), static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    std::uint32_t callerUser() override { return static_cast<std::uint32_t>(::geteuid()); }
+
+    bool statHandle(PlatformHandle handle, HandleStatus& status) override {
+        struct stat st {};
+        if (::fstat(handle, &st) != 0) return false;
+        status.isRegular = S_ISREG(st.st_mode);
+        status.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        status.device = static_cast<std::uint64_t>(st.st_dev);
+        status.inode = static_cast<std::uint64_t>(st.st_ino);
+        return true;
+    }
+
+    int readHandleAt(PlatformHandle handle, std::uint64_t offset, std::span<std::uint8_t> bytes,
+                     std::size_t& done) override {
+        done = 0;
+        for (;;) {
+            ssize_t n = ::pread(handle, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            done = static_cast<std::size_t>(n);
+            return 0;
+        }
+    }
+
+    int duplicateHandle(PlatformHandle handle, PlatformHandle& copy) override {
+        copy = ::fcntl(handle, F_DUPFD_CLOEXEC, 3);
+        return copy >= 0 ? 0 : lastError();
+    }
+
+    int setHandleOwner(PlatformHandle handle, std::uint32_t owner, std::uint32_t group) override {
+        uid_t user = owner == kKeepOwner ? static_cast<uid_t>(-1) : static_cast<uid_t>(owner);
+        return ::fchown(handle, user, static_cast<gid_t>(group)) == 0 ? 0 : lastError();
+    }
+
+    int lockHandle(PlatformHandle handle) override {
+        for (;;) {
+            if (::flock(handle, LOCK_EX) == 0) return 0;
+            if (errno == EINTR) continue;
+            // A file system without locks is written all the same, as it was before locks.
+            return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? 0 : lastError();
+        }
+    }
+
+    void guardTemporary(const std::string* path) override {
+        temporarySet = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (path == nullptr || path->size() > PATH_MAX) return;
+        std::memcpy(temporaryName, path->c_str(), path->size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        temporarySet = 1;
+    }
+
+    void guardAppend(PlatformHandle handle, std::uint64_t size) override {
+        appendHandle = -1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (handle == kNoHandle) return;
+        appendSize = static_cast<off_t>(size);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        appendHandle = handle;
+    }
+
+    void holdSignals(bool hold) override {
+        // Holds nest: the signals come through when the outermost hold ends.
+        if (hold ? holdDepth_++ > 0 : (holdDepth_ == 0 || --holdDepth_ > 0)) return;
+        sigset_t set = stoppingSignalSet();
+        ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+    }
+
+  private:
+    int holdDepth_ = 0;
 };
 
 }  // namespace
+
+void prepareProcess() {
+    // A closed standard descriptor would be handed to the next file opened, which would then
+    // receive the console.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = onStoppingSignal;
+    action.sa_mask = stoppingSignalSet();
+    for (int signal : kStoppingSignals) {
+        // A signal the caller chose to ignore stays ignored (as under nohup).
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 Platform& hostPlatform() {
     static PosixPlatform platform;

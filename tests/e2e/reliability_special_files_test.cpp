@@ -24,7 +24,9 @@ const std::string kCompiled =
 const std::string kOldBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 2, 0, 61, 0, 0, 0, 6, 6});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 const std::string kTwoDots = "..\r\n";
-const std::string kWriteError = "\r\nOLVX Error:  Error writing output file\a\r\n";
+// The host says why: the file system is full.
+const std::string kWriteError =
+    "\r\nOLVX Error:  Error writing output file (No space left on device)\a\r\n";
 
 bool isCharacterDevice(const std::string& path) {
     struct stat st {};

@@ -73,9 +73,9 @@ int BufferedStream::flushOutput() {
         return 0;
     }
     std::size_t done = 0;
-    writeError_ = file_ == nullptr
-                      ? EBADF
-                      : writeFileBlock(platform_, *file_, std::span(buffer_.data(), position_), done);
+    writeError_ = file_ == nullptr ? EBADF
+                                   : writeFileBlock(platform_, *file_,
+                                                    std::span(buffer_.data(), position_), done);
     if (writeError_ != 0) {
         ioStatus_ = IoWriteFailed;
         return IoWriteFailed;

@@ -48,9 +48,9 @@ bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& st
 
 /// What a "w" name comes to once its links are followed.
 struct ReplaceTarget {
-    int status = 0;              ///< 0, or why the name may not be written
-    std::string path;            ///< the file to replace; may not exist yet
-    bool oldWay = false;         ///< the host cannot look at links: open `name` directly
+    int status = 0;       ///< 0, or why the name may not be written
+    std::string path;     ///< the file to replace; may not exist yet
+    bool oldWay = false;  ///< the host cannot look at links: open `name` directly
 };
 
 ReplaceTarget resolveTarget(Platform& platform, const std::string& name) {
@@ -265,8 +265,7 @@ int rewriteInPlace(Platform& platform, PlatformHandle handle,
 /// in place instead. Returns `refused` when the target cannot even be opened.
 int rewriteAfterRefusedRename(Platform& platform, const FileHandle& file, int refused) {
     PlatformHandle handle = kNoHandle;
-    if (platform.openHandle(file.targetPath, OpenKind::WriteExisting, handle) != 0)
-        return refused;
+    if (platform.openHandle(file.targetPath, OpenKind::WriteExisting, handle) != 0) return refused;
     int result = rewriteInPlace(platform, handle, file.contents);
     platform.closeHandle(handle);
     return result;
@@ -456,8 +455,7 @@ int lastByteOf(Platform& platform, const std::string& name) {
 }
 
 int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name) {
-    if (!file.isOpen() || !file.appending || !file.canCutBack || file.originalSize == 0)
-        return -1;
+    if (!file.isOpen() || !file.appending || !file.canCutBack || file.originalSize == 0) return -1;
     std::uint8_t last = 0;
     std::size_t done = 0;
     int status =

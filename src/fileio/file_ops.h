@@ -49,9 +49,9 @@ struct FileHandle {
     bool appending = false;     ///< opened with "a": cut back on close after a failure
     bool canCutBack = false;    ///< appending to a regular file, whose old size is known
     std::uint64_t originalSize = 0;
-    bool writeFailed = false;  ///< a write failed or stored fewer bytes than asked
-    int writeError = 0;        ///< the host error of the failed write (0 when none was told)
-    bool inPlace = false;      ///< rewritten in place on close, from `contents`
+    bool writeFailed = false;    ///< a write failed or stored fewer bytes than asked
+    int writeError = 0;          ///< the host error of the failed write (0 when none was told)
+    bool inPlace = false;        ///< rewritten in place on close, from `contents`
     bool keepsContents = false;  ///< `contents` holds every byte written so far
     bool createdHere = false;    ///< in place, on a file this handle created: removed on failure
     std::vector<std::uint8_t> contents;

@@ -23,9 +23,9 @@ inline constexpr std::uint32_t kKeepOwner = 0xFFFFFFFFu;
 
 /// How `Platform::openHandle` opens a file.
 enum class OpenKind {
-    ReadOnly,   ///< an existing file, for reading
-    ReadWrite,  ///< an existing file, for reading and writing, at its start
-    Truncate,   ///< a file created or cut to 0 bytes, for writing
+    ReadOnly,       ///< an existing file, for reading
+    ReadWrite,      ///< an existing file, for reading and writing, at its start
+    Truncate,       ///< a file created or cut to 0 bytes, for writing
     WriteExisting,  ///< an existing file, for writing at its start, nothing cut
     Append,         ///< an existing file, every write going to its end (O_APPEND)
 };

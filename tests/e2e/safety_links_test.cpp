@@ -48,8 +48,8 @@ TEST(StickyDirectoryLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
 
         for (const char* args :
              {"tmp/l.mac in.txt /B /A-", "in.mac tmp/l.txt /T /A-", "in.mac tmp/l.txt /T /A"}) {
-            Ended ended = runShell(prefix + olvxCommand() + " " + args, dir.path(),
-                                   dir.file("console"));
+            Ended ended =
+                runShell(prefix + olvxCommand() + " " + args, dir.path(), dir.file("console"));
             std::string shown = console(dir.file("console"));
             std::string link = std::string(args).find("l.mac") != std::string::npos
                                    ? dir.file("tmp/l.mac")

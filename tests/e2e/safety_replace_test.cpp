@@ -130,8 +130,8 @@ TEST(InPlace, ADanglingLinkWhoseTargetCannotBeWrittenLeavesNoFile) {
     // The console goes through a pipe to a shell without the limit. olvx runs without the
     // test wrapper: valgrind itself cannot run under this limit.
     for (const char* args : {"link.mac in.txt /B /A-", "in.mac link.txt /T /A-"}) {
-        std::string script = "{ (ulimit -f 0; exec " + olvxCommand() + " " + args +
-                             "); echo $? > rc; } | cat";
+        std::string script =
+            "{ (ulimit -f 0; exec " + olvxCommand() + " " + args + "); echo $? > rc; } | cat";
         runShell(script, dir.path(), dir.file("console"));
         EXPECT_EQ(readFile(dir.file("rc")), "1\n") << args;
         EXPECT_NE(console(dir.file("console")).find("Error writing output file (File too large)"),

@@ -73,8 +73,9 @@ TEST(StoppingSignals, CutAnAppendBackToTheOldSize) {
     writeFile(dir.file("in.txt"), manyDefinitions(500));
     ASSERT_EQ(runShell(olvxCommand() + " in.mac in.txt /B /A-", dir.path()).code, 0);
     writeFile(dir.file("out.txt"), kOldText);
-    std::string script = "exec strace -o /dev/null -e trace=write -e inject=write:signal=SIGINT:when=2 " +
-                         olvxCommand() + " in.mac out.txt /T /A";
+    std::string script =
+        "exec strace -o /dev/null -e trace=write -e inject=write:signal=SIGINT:when=2 " +
+        olvxCommand() + " in.mac out.txt /T /A";
     Ended ended = runShell(script, dir.path(), dir.file("console"));
     // strace ends by the signal that ended olvx.
     EXPECT_TRUE(ended.signalled);
@@ -99,8 +100,8 @@ TEST(IgnoredSignals, AClosedConsolePipeDoesNotStopTheRun) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);  // nobody reads the console
-    std::string script = olvxCommand() + " out.mac in.txt /B /A- /E32767 >&" +
-                         std::to_string(pipeEnds[1]);
+    std::string script =
+        olvxCommand() + " out.mac in.txt /B /A- /E32767 >&" + std::to_string(pipeEnds[1]);
     Ended ended = runShell(script, dir.path());
     ::close(pipeEnds[1]);
     EXPECT_FALSE(ended.signalled) << "ended by signal " << ended.code;

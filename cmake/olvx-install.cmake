@@ -72,3 +72,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/macros.txt DESTINATION ${CMAKE_INST
 
 install(FILES ${PROJECT_SOURCE_DIR}/completion/olvx.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME olvx)
+
+# The installed tree as its users meet it: files, manual pages, a CMake project and a pkg-config
+# build outside the tree. A sanitized library cannot be linked by an ordinary program, so that
+# build has no such test.
+if(OLVX_TESTS AND NOT OLVX_SANITIZE)
+  add_test(NAME install_tree COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh --build ${PROJECT_BINARY_DIR})
+  set_tests_properties(install_tree PROPERTIES TIMEOUT 300)
+endif()

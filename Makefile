@@ -47,8 +47,13 @@ install: program
 
 # The .deb and the .tar.gz, in $(PACKAGE_BUILD)/packages/, from a release build for /usr.
 PACKAGE_BUILD ?= build-package
+# Built with Debian's hardening flags (dpkg-buildflags, without its -g), which a new build
+# directory takes in.
+HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package:
 	scripts/install-deps package
+	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
+	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
 	cmake -S . -B $(PACKAGE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
 		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)

@@ -31,20 +31,22 @@ install(FILES ${PROJECT_BINARY_DIR}/olvxConfig.cmake ${PROJECT_BINARY_DIR}/olvxC
 
 # olvx.pc finds the prefix from its own place, so that it is right under any prefix and DESTDIR.
 file(RELATIVE_PATH OLVX_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" OLVX_PC_TO_PREFIX "${OLVX_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/olvx.pc.in ${PROJECT_BINARY_DIR}/olvx.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/olvx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The manual pages: olvx.1 as written, olvx-macros.5 with the lists the build wrote into it.
 set(OLVX_MAN_PAGES ${PROJECT_SOURCE_DIR}/man/olvx.1 ${OLVX_MACROS_PAGE})
-set(OLVX_CHANGELOG ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 if(OLVX_DEBIAN_LAYOUT)
+  # A Debian package carries its changelog as changelog.gz in Debian's own format; it points
+  # to CHANGELOG.md, which is installed as it is.
+  set(CPACK_PACKAGE_CONTACT "The OLVX developers <olvx@users.noreply.invalid>")
+  set(OLVX_RELEASE_DATE "Mon, 21 Dec 2026 00:00:00 +0000")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
   find_program(OLVX_GZIP gzip REQUIRED)
   set(compressed "")
-  foreach(page ${OLVX_MAN_PAGES} ${OLVX_CHANGELOG})
+  foreach(page ${OLVX_MAN_PAGES} ${PROJECT_BINARY_DIR}/changelog)
     get_filename_component(name ${page} NAME)
-    if(name STREQUAL "CHANGELOG.md")
-      set(name changelog)
-    endif()
     set(out ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
     add_custom_command(OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
@@ -56,7 +58,7 @@ if(OLVX_DEBIAN_LAYOUT)
   add_custom_target(olvx_compressed_docs ALL DEPENDS ${compressed})
   set(OLVX_MAN_PAGES ${PROJECT_BINARY_DIR}/compressed/olvx.1.gz
                      ${PROJECT_BINARY_DIR}/compressed/olvx-macros.5.gz)
-  set(OLVX_CHANGELOG ${PROJECT_BINARY_DIR}/compressed/changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
@@ -66,7 +68,7 @@ foreach(page ${OLVX_MAN_PAGES})
   string(REGEX MATCH "\\.([0-9])(\\.gz)?$" suffix ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${CMAKE_MATCH_1})
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${OLVX_CHANGELOG} ${PROJECT_SOURCE_DIR}/docs/reference.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/reference.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/macros.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -2,7 +2,9 @@
 # from project(VERSION).
 set(CPACK_PACKAGE_NAME olvx)
 set(CPACK_PACKAGE_VENDOR "The OLVX developers")
-set(CPACK_PACKAGE_CONTACT "The OLVX developers <olvx@users.noreply.invalid>")
+if(NOT CPACK_PACKAGE_CONTACT)
+  set(CPACK_PACKAGE_CONTACT "The OLVX developers <olvx@users.noreply.invalid>")
+endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "convert Olvan editor macros between binary and text files")

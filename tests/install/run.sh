@@ -55,6 +55,14 @@ check_tree() {
                 fail "man --warnings on $(basename "$page"): $warnings"
             fi
         done
+        # By name, as a user asks for them.
+        for name in "olvx" "5 olvx-macros"; do
+            # shellcheck disable=SC2086
+            warnings="$(MANPATH="$base/share/man" MANWIDTH=80 man --warnings $name 2>&1 >"$work/page")"
+            if [ -z "$warnings" ] && grep -q "OLVX" "$work/page"; then pass "man $name"; else
+                fail "man $name: $warnings"
+            fi
+        done
     else
         echo "skipped: man is not installed (scripts/install-deps package)"
     fi

@@ -78,7 +78,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completion/olvx.bash
 # The installed tree as its users meet it: files, manual pages, a CMake project and a pkg-config
 # build outside the tree. A sanitized library cannot be linked by an ordinary program, so that
 # build has no such test.
-if(OLVX_TESTS AND NOT OLVX_SANITIZE)
+if(OLVX_TESTS AND NOT OLVX_SANITIZE AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME install_tree COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh --build ${PROJECT_BINARY_DIR})
   set_tests_properties(install_tree PROPERTIES TIMEOUT 300)
 endif()

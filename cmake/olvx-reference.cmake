@@ -2,6 +2,14 @@
 # tables by tools/olvx_reference. The build writes both into the build tree (the installed page
 # is the one written there); the test reference_docs fails when the files in the repository
 # differ from them (or name another version), and the target update-reference copies them over the repository's files.
+# A cross build (Windows with mingw-w64) cannot run the tool unless an emulator is named; it then
+# installs the lists as the repository holds them, which the native build has checked.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(OLVX_MACROS_PAGE ${PROJECT_SOURCE_DIR}/man/olvx-macros.5)
+  add_custom_target(olvx_reference_docs)
+  return()
+endif()
+
 add_executable(olvx_reference ${PROJECT_SOURCE_DIR}/tools/olvx_reference.cpp)
 target_link_libraries(olvx_reference PRIVATE olvx_lib)
 

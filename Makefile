@@ -6,8 +6,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
-# Evaluated where it is used, so that it sees Ninja once install-deps has put it there.
-GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# The generator for the build directory $(1), chosen by the shell when the recipe runs (after
+# install-deps may have put Ninja there): Ninja for a new directory when it is installed; a
+# directory that exists keeps the one it was made with.
+generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
 .PHONY: all build program test example install package package-check install-test \
 	reference check-reference asan valgrind fuzz roundtrip clean
@@ -17,7 +20,8 @@ all: build
 # The program and every test (needs GoogleTest).
 build:
 	scripts/install-deps test
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVX_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVX_TESTS=ON \
+		$(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program alone. A build directory that exists keeps its settings (its tests too); a new
@@ -27,8 +31,8 @@ program:
 	if [ -f $(BUILD)/CMakeCache.txt ]; then \
 		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
 	else \
-		cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVX_TESTS=OFF \
-			-DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -54,7 +58,7 @@ package:
 	scripts/install-deps package
 	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
 	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
-	cmake -S . -B $(PACKAGE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
+	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
 		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"

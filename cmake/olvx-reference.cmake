@@ -12,6 +12,8 @@ endif()
 
 add_executable(olvx_reference ${PROJECT_SOURCE_DIR}/tools/olvx_reference.cpp)
 target_link_libraries(olvx_reference PRIVATE olvx_lib)
+# Linked as olvx is, so that a build whose library is instrumented (the fuzz build) links it too.
+target_link_options(olvx_reference PRIVATE $<TARGET_PROPERTY:olvx,LINK_OPTIONS>)
 
 set(OLVX_REFERENCE_MD ${PROJECT_BINARY_DIR}/docs/reference.md)
 set(OLVX_MACROS_PAGE ${PROJECT_BINARY_DIR}/man/olvx-macros.5)

@@ -63,10 +63,12 @@ package:
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"
 
-# lintian on the .deb (no error allowed), then the installed tree and a program that uses the
-# library through find_package and pkg-config (tests/install/run.sh).
+# lintian on the .deb (no error allowed); then the tree of the .tar.gz and of the installed .deb,
+# with a program that uses the library through find_package and pkg-config
+# (tests/install/run.sh); then dpkg -r.
 package-check: package
 	lintian --fail-on error --no-tag-display-limit $(PACKAGE_BUILD)/packages/*.deb
+	tests/install/run.sh --tar $(PACKAGE_BUILD)/packages/*.tar.gz
 	tests/install/run.sh --deb $(PACKAGE_BUILD)/packages/*.deb
 
 # Installs into a temporary prefix and checks what is there (tests/install/run.sh).

@@ -3,6 +3,7 @@
 #
 #   tests/install/run.sh --build BUILD_DIR   installs BUILD_DIR into a temporary prefix (with
 #                                            DESTDIR) and checks the tree there
+#   tests/install/run.sh --tar FILE.tar.gz   unpacks the archive and checks the tree in it
 #   tests/install/run.sh --deb FILE.deb      installs the package with dpkg -i (as root), checks
 #                                            the tree under /usr, removes it with dpkg -r and
 #                                            checks that its files are gone
@@ -128,6 +129,12 @@ case "${1:-}" in
             { cat "$work/install.log"; exit 1; }
         check_tree "$work/root" /opt/olvx
         ;;
+    --tar)
+        mkdir "$work/root"
+        tar -xzf "${2:?archive}" -C "$work/root"
+        top="$(find "$work/root" -mindepth 1 -maxdepth 1 -type d -print -quit)"
+        check_tree "$(dirname "$top")" "/$(basename "$top")"
+        ;;
     --deb)
         deb="${2:?package file}"
         [ "$(id -u)" -eq 0 ] || { echo "tests/install/run.sh --deb needs root (dpkg -i)"; exit 1; }
@@ -148,7 +155,7 @@ case "${1:-}" in
         [ "$left" -eq 0 ] && pass "dpkg -r removed every file" || fail "dpkg -r left $left files"
         ;;
     *)
-        sed -n '2,13s/^# \{0,1\}//p' "$0"
+        sed -n '2,15s/^# \{0,1\}//p' "$0"
         exit 2
         ;;
 esac

@@ -31,8 +31,11 @@ std::string_view followedBy(CommandOperand operand) {
 
 /// A Markdown code span for `text`, which may itself hold a backtick.
 std::string codeSpan(std::string_view text) {
-    if (text.find('`') == std::string_view::npos) return "`" + std::string(text) + "`";
-    return "`` " + std::string(text) + " ``";
+    const bool hasBacktick = text.find('`') != std::string_view::npos;
+    std::string span = hasBacktick ? "`` " : "`";
+    span.append(text);
+    span.append(hasBacktick ? " ``" : "`");
+    return span;
 }
 
 std::string markdown() {

@@ -55,8 +55,11 @@ std::string markdown() {
            "\n"
            "Command names are taken without regard to case, and an underscore after the\n"
            "first character is ignored: `CursorDown`, `cursordown` and `Cursor_Down` are one\n"
-           "command. The opcode is the byte that stands for the command in a macro body;\n"
-           "\"followed by\" is what comes after that byte in the body.\n"
+           "command. The opcode is the byte that stands for the command in a macro body.\n"
+           "\"Followed by\" is what the command takes after it: a character (in the body,\n"
+           "the byte after the opcode) or a label (in the body, a two-byte jump offset).\n"
+           "`InputCh` is how a string stores each of its characters; written by name, it\n"
+           "is allowed only as the first item of a macro.\n"
            "\n"
         << commands.size()
         << " commands, in the table's order:\n"

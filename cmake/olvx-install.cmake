@@ -1,5 +1,5 @@
 # What `cmake --install` (and `make install`) puts under the prefix:
-#   bin/olvx, lib/libolvx.a, include/olvx/{olvx.h,version.h},
+#   bin/olvx, lib/libolvx.a, include/olvx/ (olvx.h, version.h),
 #   lib/cmake/olvx/ (find_package(olvx CONFIG) gives olvx::olvx), lib/pkgconfig/olvx.pc,
 #   share/man/man1/olvx.1, share/man/man5/olvx-macros.5, share/doc/olvx/,
 #   share/bash-completion/completions/olvx.
@@ -12,8 +12,9 @@ option(OLVX_DEBIAN_LAYOUT
 
 install(TARGETS olvx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS olvx_lib ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/olvx/olvx.h ${OLVX_GENERATED_DIR}/olvx/version.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/olvx)
+# Every public header under include/olvx/, and the version header the build wrote.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/olvx ${OLVX_GENERATED_DIR}/olvx
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
 
 # The package configuration names the installed archive itself, so that it does not depend on
 # how the library target is put together inside this build.

@@ -61,13 +61,14 @@ package:
 	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
 		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/packages/*.deb $(PACKAGE_BUILD)/packages/*.tar.gz
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"
 
 # lintian on the .deb (no error allowed); then the tree of the .tar.gz and of the installed .deb,
 # with a program that uses the library through find_package and pkg-config
 # (tests/install/run.sh); then dpkg -r.
 package-check: package
-	lintian --fail-on error --no-tag-display-limit $(PACKAGE_BUILD)/packages/*.deb
+	lintian --fail-on error --tag-display-limit 0 $(PACKAGE_BUILD)/packages/*.deb
 	tests/install/run.sh --tar $(PACKAGE_BUILD)/packages/*.tar.gz
 	tests/install/run.sh --deb $(PACKAGE_BUILD)/packages/*.deb
 

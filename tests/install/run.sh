@@ -29,7 +29,7 @@ fail() { checks=$((checks + 1)); failures=$((failures + 1)); echo "FAIL: $*"; }
 find_one() { find "$1" -path "$2" -print -quit 2>/dev/null; }
 
 check_tree() {
-    local root="$1" prefix="$2" base="$1$2"
+    local base="$1"
     for rel in bin/olvx 'lib*/libolvx.a' include/olvx/olvx.h include/olvx/version.h \
         'lib*/cmake/olvx/olvxConfig.cmake' 'lib*/cmake/olvx/olvxConfigVersion.cmake' \
         'lib*/pkgconfig/olvx.pc' 'share/man/man1/olvx.1*' 'share/man/man5/olvx-macros.5*' \
@@ -44,8 +44,11 @@ check_tree() {
     else
         fail "no LICENSE or copyright under $base/share/doc/olvx"
     fi
-    grep -q "OLVX_VERSION_STRING \"$version\"" "$base/include/olvx/version.h" &&
-        pass "version.h says $version" || fail "version.h does not say $version"
+    if grep -q "OLVX_VERSION_STRING \"$version\"" "$base/include/olvx/version.h"; then
+        pass "version.h says $version"
+    else
+        fail "version.h does not say $version"
+    fi
 
     # The manual pages, with the width that a terminal has.
     if command -v man >/dev/null 2>&1; then
@@ -98,12 +101,12 @@ check_tree() {
     local pc
     pc="$(dirname "$(find_one "$base" "$base/lib*/pkgconfig/olvx.pc")")"
     if command -v pkg-config >/dev/null 2>&1; then
-        local modversion
+        local modversion flags
         modversion="$(PKG_CONFIG_PATH="$pc" pkg-config --modversion olvx 2>&1)"
+        read -r -a flags <<<"$(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs olvx)"
         if [ "$modversion" = "$version" ] &&
-            # shellcheck disable=SC2046
             ${CXX:-c++} -std=c++20 -o "$work/pc-consumer" "$here/consumer/main.cpp" \
-                $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs olvx) 2>"$work/pc.log" &&
+                "${flags[@]}" 2>"$work/pc.log" &&
             "$work/pc-consumer" | grep -qx "version $version"; then
             pass "pkg-config olvx: version $modversion, builds and runs"
         else
@@ -127,13 +130,13 @@ case "${1:-}" in
         build="$(cd "${2:?build directory}" && pwd)"
         DESTDIR="$work/root" cmake --install "$build" --prefix /opt/olvx >"$work/install.log" 2>&1 ||
             { cat "$work/install.log"; exit 1; }
-        check_tree "$work/root" /opt/olvx
+        check_tree "$work/root/opt/olvx"
         ;;
     --tar)
         mkdir "$work/root"
         tar -xzf "${2:?archive}" -C "$work/root"
         top="$(find "$work/root" -mindepth 1 -maxdepth 1 -type d -print -quit)"
-        check_tree "$(dirname "$top")" "/$(basename "$top")"
+        check_tree "$top"
         ;;
     --deb)
         deb="${2:?package file}"
@@ -144,15 +147,18 @@ case "${1:-}" in
         fi
         dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
         dpkg -L olvx >"$work/files"
-        check_tree "" /usr
-        [ "$(command -v olvx)" = /usr/bin/olvx ] && pass "olvx is on the PATH" ||
+        check_tree /usr
+        if [ "$(command -v olvx)" = /usr/bin/olvx ]; then pass "olvx is on the PATH"; else
             fail "olvx is not /usr/bin/olvx on the PATH"
+        fi
         dpkg -r olvx >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
         left=0
         while read -r path; do
             if [ -f "$path" ]; then left=$((left + 1)); echo "left behind: $path"; fi
         done <"$work/files"
-        [ "$left" -eq 0 ] && pass "dpkg -r removed every file" || fail "dpkg -r left $left files"
+        if [ "$left" -eq 0 ]; then pass "dpkg -r removed every file"; else
+            fail "dpkg -r left $left files"
+        fi
         ;;
     *)
         sed -n '2,15s/^# \{0,1\}//p' "$0"

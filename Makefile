@@ -1,26 +1,89 @@
 # Convenience wrapper around CMake: `make example` builds and runs olvx on the
-# bundled example, `make test` builds and runs every test.
+# bundled example, `make test` builds and runs every test. Both first install the
+# Debian packages they need that are missing (scripts/install-deps).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# The generator for the build directory $(1), chosen by the shell when the recipe runs (after
+# install-deps may have put Ninja there): Ninja for a new directory when it is installed; a
+# directory that exists keeps the one it was made with.
+generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
-.PHONY: all build test example asan valgrind fuzz roundtrip lint clean
+.PHONY: all build program test example install package package-check install-test \
+	reference check-reference asan valgrind fuzz roundtrip lint clean
 
 all: build
 
+# The program and every test (needs GoogleTest).
 build:
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	scripts/install-deps test
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVX_TESTS=ON \
+		$(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The program alone. A build directory that exists keeps its settings (its tests too); a new
+# one is configured without the tests, so that GoogleTest is not needed.
+program:
+	scripts/install-deps build
+	if [ -f $(BUILD)/CMakeCache.txt ]; then \
+		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+	else \
+		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Compiles the example text macro file into a binary macro file, then writes that back as text.
-example: build
+example: program
 	./$(BUILD)/olvx $(BUILD)/example.mac examples/macros.txt /B /A-
 	./$(BUILD)/olvx $(BUILD)/example.mac $(BUILD)/example.txt /T /A-
 	cat $(BUILD)/example.txt
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]
+install: program
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The .deb and the .tar.gz, in $(PACKAGE_BUILD)/packages/, from a release build for /usr.
+PACKAGE_BUILD ?= build-package
+# Built with Debian's hardening flags (dpkg-buildflags, without its -g), which a new build
+# directory takes in.
+HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package:
+	scripts/install-deps package
+	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
+	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/packages/*.deb $(PACKAGE_BUILD)/packages/*.tar.gz
+	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"
+
+# lintian on the .deb (no error allowed); then the tree of the .tar.gz and of the installed .deb,
+# with a program that uses the library through find_package and pkg-config
+# (tests/install/run.sh); then dpkg -r.
+package-check: package
+	lintian --fail-on error --tag-display-limit 0 $(PACKAGE_BUILD)/packages/*.deb
+	tests/install/run.sh --tar $(PACKAGE_BUILD)/packages/*.tar.gz
+	tests/install/run.sh --deb $(PACKAGE_BUILD)/packages/*.deb
+
+# Installs into a temporary prefix and checks what is there (tests/install/run.sh).
+install-test: program
+	scripts/install-deps package
+	tests/install/run.sh --build $(BUILD)
+
+# Writes docs/reference.md and the lists of man/olvx-macros.5 again from the tables.
+reference: program
+	cmake --build $(BUILD) --target update-reference
+
+# Fails when docs/reference.md or man/olvx-macros.5 differ from what the tables give.
+check-reference: program
+	cmake --build $(BUILD) --target check-reference
 
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DOLVX_SANITIZE=ON -DOLVX_WERROR=ON"

@@ -63,3 +63,6 @@ bench:
 	cmake --build $(BENCH_BUILD)-static -j $(JOBS) --target olvx
 	./$(BENCH_BUILD)/bench/olvx_bench
 	bench/run.sh --olvx $(BENCH_BUILD)/olvx --static $(BENCH_BUILD)-static/olvx
+
+# The language server and the editor support.
+include lsp/lsp.mk

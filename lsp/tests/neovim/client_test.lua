@@ -2,6 +2,7 @@
 local server = os.getenv("OLVX_LSP")
 local olvx = os.getenv("OLVX")
 local dir = os.getenv("OLVX_TEST_DIR")
+local editors = os.getenv("OLVX_EDITORS")
 local failures = {}
 
 local function check(condition, what)
@@ -20,14 +21,24 @@ local function finish()
 end
 
 local ok, err = pcall(function()
-  local client_id = vim.lsp.start_client({ name = "olvx-lsp", cmd = { server }, root_dir = dir })
-  assert(client_id, "the server did not start")
-  local client = vim.lsp.get_client_by_id(client_id)
+  -- The editor support as a user installs it: filetype, syntax and the server's start-up.
+  vim.opt.runtimepath:append(editors .. "/vim")
+  vim.cmd("filetype on")
+  vim.cmd("syntax on")
+  vim.g.olvx_lsp_cmd = { server }
+  dofile(editors .. "/nvim/olvx.lua")
 
+  local client
   local function open(name)
     vim.cmd("edit " .. dir .. "/" .. name)
     local buf = vim.api.nvim_get_current_buf()
-    vim.lsp.buf_attach_client(buf, client_id)
+    assert(vim.bo[buf].filetype == "olvx", name .. " has filetype " .. vim.bo[buf].filetype)
+    assert(vim.wait(10000, function()
+      for _, c in pairs(vim.lsp.buf_get_clients(buf)) do
+        if c.name == "olvx-lsp" and c.initialized ~= false then client = c return true end
+      end
+      return false
+    end, 20), "olvx-lsp is not attached to " .. name)
     return buf
   end
   local function request(method, params, buf)

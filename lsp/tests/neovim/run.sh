@@ -11,6 +11,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here"/fixtures/*.omt "$work"/
 cp "$here"/../../../examples/macros.txt "$work"/format.omt
-export OLVX_LSP="$1" OLVX="$2" OLVX_TEST_DIR="$work" HOME="$work" XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" XDG_STATE_HOME="$work"
+export OLVX_LSP="$1" OLVX="$2" OLVX_TEST_DIR="$work" OLVX_EDITORS="$here/../../../editors" HOME="$work" XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" XDG_STATE_HOME="$work"
 cd "$work"
 timeout 60 nvim --headless -u NONE -i NONE -n -c "luafile $here/client_test.lua" 2>&1 </dev/null

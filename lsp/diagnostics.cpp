@@ -38,7 +38,8 @@ std::pair<std::size_t, std::size_t> extentAt(const MacroText& macros, std::strin
         while (end < token.end && line[end] != '_') ++end;
         return {byte, std::max(end, byte + 1)};
     }
-    if (token.kind == TokenKind::KeySpec || token.kind == TokenKind::String) return {byte, token.end};
+    if (token.kind == TokenKind::KeySpec || token.kind == TokenKind::String)
+        return {byte, token.end};
     return {token.begin, token.end};
 }
 
@@ -48,7 +49,8 @@ ReaderLines::ReaderLines(const Document& document) {
     const std::string& text = document.text();
     std::size_t lineStart = 0;
     for (std::size_t line = 0; line < document.lineCount(); ++line) {
-        const std::size_t next = line + 1 < document.lineCount() ? document.lineStart(line + 1) : text.size();
+        const std::size_t next =
+            line + 1 < document.lineCount() ? document.lineStart(line + 1) : text.size();
         // Bytes of the physical line, its line feed included.
         const std::size_t bytes = next - lineStart;
         if (bytes == 0) {
@@ -61,7 +63,8 @@ ReaderLines::ReaderLines(const Document& document) {
     }
 }
 
-bool ReaderLines::locate(int line, int column, std::size_t& documentLine, std::size_t& byteInLine) const {
+bool ReaderLines::locate(int line, int column, std::size_t& documentLine,
+                         std::size_t& byteInLine) const {
     if (line < 1 || static_cast<std::size_t>(line) > pieces_.size()) return false;
     const Piece& piece = pieces_[static_cast<std::size_t>(line) - 1];
     documentLine = piece.line;
@@ -105,7 +108,8 @@ std::size_t neededBinarySize(const Document& document, const MacroText& macros, 
         const std::size_t to = i + 1 < macros.definitions.size()
                                    ? document.lineStart(macros.definitions[i + 1].firstLine)
                                    : text.size();
-        const CompileResult one = compileText(std::string_view(text).substr(from, to - from), options);
+        const CompileResult one =
+            compileText(std::string_view(text).substr(from, to - from), options);
         if (one.binary.size() > kHeaderSize) total += one.binary.size() - kHeaderSize;
         for (const Diagnostic& d : one.diagnostics) {
             if (d.message == "Macro too long!") atLeast = true;

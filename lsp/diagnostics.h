@@ -1,11 +1,11 @@
 // Compiles a document and places every message of the compiler on the token it concerns.
 #pragma once
 
+#include <olvx/olvx.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <olvx/olvx.h>
 
 #include "document.h"
 #include "macro_text.h"
@@ -33,13 +33,13 @@ Analysis analyze(const Document& document, const MacroText& macros, const Compil
 /// Maps the compiler's line numbers, which count the pieces of lines longer than the reader
 /// takes at once, onto document lines.
 class ReaderLines {
-public:
+  public:
     explicit ReaderLines(const Document& document);
     /// The document line and the byte within it of `column` (1-based) of reader line `line`
     /// (1-based); false when the reader never read that line.
     bool locate(int line, int column, std::size_t& documentLine, std::size_t& byteInLine) const;
 
-private:
+  private:
     struct Piece {
         std::size_t line;
         std::size_t start;

@@ -56,8 +56,8 @@ std::size_t Document::offsetAt(Position position) const {
     while (i < content.size()) {
         const std::size_t length =
             std::min(sequenceLength(static_cast<unsigned char>(content[i])), content.size() - i);
-        const long long width =
-            encoding_ == PositionEncoding::Utf8 ? static_cast<long long>(length) : (length == 4 ? 2 : 1);
+        const long long width = encoding_ == PositionEncoding::Utf8 ? static_cast<long long>(length)
+                                                                    : (length == 4 ? 2 : 1);
         if (units + width > position.character) break;
         units += width;
         i += length;

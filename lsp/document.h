@@ -27,7 +27,7 @@ struct Range {
 /// The text of a document with its line starts. Only a line feed ends a line (a carriage return
 /// before it is an ordinary character of the line, as the macro language reads it).
 class Document {
-public:
+  public:
     explicit Document(std::string text = {}, PositionEncoding encoding = PositionEncoding::Utf16);
 
     const std::string& text() const { return text_; }
@@ -48,7 +48,7 @@ public:
     /// Replaces the whole text.
     void setText(std::string text);
 
-private:
+  private:
     void indexLines();
 
     std::string text_;

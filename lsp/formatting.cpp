@@ -28,24 +28,27 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 /// True when laying the definition out would lose text the compiler makes nothing of: a
 /// comment, or lines after an empty line (which the compiler may pass over).
-bool holdsUnsavedText(const Document& document, const MacroText& macros, const Definition& definition) {
+bool holdsUnsavedText(const Document& document, const MacroText& macros,
+                      const Definition& definition) {
     for (std::size_t i = definition.keyToken; i < macros.tokens.size(); ++i) {
         const Token& token = macros.tokens[i];
         if (token.line > definition.lastLine) break;
         if (token.kind == TokenKind::Comment) return true;
     }
     for (std::size_t line = definition.firstLine + 1; line < definition.lastLine; ++line) {
-        if (document.line(line).find_first_not_of(" \t\r\v\f") == std::string_view::npos) return true;
+        if (document.line(line).find_first_not_of(" \t\r\v\f") == std::string_view::npos)
+            return true;
     }
     return false;
 }
 
 /// The one definition of `source` laid out with `layout`, lines joined by `eol`; empty when it
 /// does not come out as exactly one clean macro.
-std::string layOut(std::string_view source, const TextOptions& layout, const CompileOptions& compile,
-                   std::string_view eol) {
+std::string layOut(std::string_view source, const TextOptions& layout,
+                   const CompileOptions& compile, std::string_view eol) {
     const CompileResult compiled = compileText(source, compile);
-    if (!compiled.ok || !compiled.diagnostics.empty() || compiled.binary.size() <= kHeaderSize) return {};
+    if (!compiled.ok || !compiled.diagnostics.empty() || compiled.binary.size() <= kHeaderSize)
+        return {};
     const TextResult written = writeText(compiled.binary, layout);
     if (!written.ok || !written.diagnostics.empty()) return {};
     std::vector<std::string_view> lines = splitLines(written.text);
@@ -69,8 +72,8 @@ std::string layOut(std::string_view source, const TextOptions& layout, const Com
 /// places, matched jump by jump (the jumps come in the same order); generated labels that stand
 /// for one label of the user's become one. Empty when the names do not match, or when a label
 /// of the user's would vanish.
-std::string restoreLabels(const std::string& laidOut, const Document& document, const MacroText& macros,
-                          const Definition& definition) {
+std::string restoreLabels(const std::string& laidOut, const Document& document,
+                          const MacroText& macros, const Definition& definition) {
     const Document written(laidOut);
     const MacroText writtenMacros = scanMacroText(written);
     if (writtenMacros.definitions.size() != 1) return {};
@@ -82,7 +85,8 @@ std::string restoreLabels(const std::string& laidOut, const Document& document, 
     std::map<std::string, std::string> spelling;
     for (const Label& label : definition.labels) {
         const Token& token = macros.tokens[label.tokenIndex];
-        std::string_view text = document.line(token.line).substr(token.begin, token.end - token.begin);
+        std::string_view text =
+            document.line(token.line).substr(token.begin, token.end - token.begin);
         text.remove_suffix(1);
         spelling.emplace(label.name, std::string(text));
     }
@@ -92,7 +96,8 @@ std::string restoreLabels(const std::string& laidOut, const Document& document, 
         const std::string& g = generated.references[k].name;
         const std::string& u = definition.references[k].name;
         if (!spelling.contains(u)) return {};
-        // The writer gives each jump a label of its own, so several may stand for one of the user's.
+        // The writer gives each jump a label of its own, so several may stand for one of the
+        // user's.
         const auto [gi, gNew] = toUser.emplace(g, u);
         if (gi->second != u) return {};
         toGenerated.emplace(u, g);
@@ -114,7 +119,8 @@ std::string restoreLabels(const std::string& laidOut, const Document& document, 
         const std::size_t at = written.lineStart(token.line) + token.begin;
         const std::size_t from = written.lineStart(copiedLine) + copiedByte;
         out.append(text, from, at - from);
-        const std::string name = normalizeLabel(written.line(token.line).substr(token.begin, token.end - token.begin));
+        const std::string name =
+            normalizeLabel(written.line(token.line).substr(token.begin, token.end - token.begin));
         const std::string& user = toUser[name];
         if (token.kind == TokenKind::LabelDef) {
             if (std::find(defined.begin(), defined.end(), user) != defined.end()) {
@@ -163,7 +169,8 @@ FormatResult formatDocument(const Document& document, const MacroText& macros,
             continue;
         }
         // The last line of the document may have no line end; keep it so.
-        if (to == text.size() && (text.empty() || text.back() != '\n')) laidOut.resize(laidOut.size() - eol.size());
+        if (to == text.size() && (text.empty() || text.back() != '\n'))
+            laidOut.resize(laidOut.size() - eol.size());
         out.append(text, copied, from - copied);
         out.append(laidOut);
         copied = to;

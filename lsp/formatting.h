@@ -2,9 +2,9 @@
 // where that changes nothing the compiler makes of it.
 #pragma once
 
-#include <string>
-
 #include <olvx/olvx.h>
+
+#include <string>
 
 #include "document.h"
 #include "macro_text.h"
@@ -14,7 +14,7 @@ namespace olvx::lsp {
 struct FormatResult {
     bool formatted = false;  ///< `text` holds the laid-out document
     std::string text;
-    std::string refusal;  ///< why nothing was laid out, when not formatted
+    std::string refusal;    ///< why nothing was laid out, when not formatted
     int keptAsWritten = 0;  ///< definitions left as they are (comments inside, warnings, ...)
 };
 

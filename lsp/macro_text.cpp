@@ -13,7 +13,9 @@ constexpr std::size_t kLabelLength = 32;
 constexpr unsigned char kEndMark = 26;
 constexpr int kOpIsCurrChar = 200;
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 /// Length of `line` once trailing blanks and end marks are dropped.
 std::size_t trimmedLength(std::string_view line) {
@@ -27,7 +29,7 @@ std::size_t trimmedLength(std::string_view line) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(MacroText& out) : out_(out) {}
 
     void scanLine(std::size_t lineIndex, std::string_view content) {
@@ -53,7 +55,7 @@ public:
         body(pos, n);
     }
 
-private:
+  private:
     std::size_t keySpec(std::size_t n) {
         std::size_t end = 0;
         while (end < n && !isBlankByte(static_cast<unsigned char>(text_[end]))) ++end;
@@ -208,10 +210,11 @@ long MacroText::tokenAt(std::size_t line, std::size_t byteInLine) const {
 
 long MacroText::tokenBefore(std::size_t line, std::size_t byteInLine) const {
     // The first token that begins at or after the place, then one back.
-    const auto it = std::lower_bound(tokens.begin(), tokens.end(), std::make_pair(line, byteInLine),
-                                     [](const Token& t, const std::pair<std::size_t, std::size_t>& p) {
-                                         return std::tie(t.line, t.begin) < std::tie(p.first, p.second);
-                                     });
+    const auto it =
+        std::lower_bound(tokens.begin(), tokens.end(), std::make_pair(line, byteInLine),
+                         [](const Token& t, const std::pair<std::size_t, std::size_t>& p) {
+                             return std::tie(t.line, t.begin) < std::tie(p.first, p.second);
+                         });
     if (it == tokens.begin()) return -1;
     return static_cast<long>(it - tokens.begin()) - 1;
 }

@@ -12,17 +12,17 @@
 namespace olvx::lsp {
 
 enum class TokenKind {
-    KeySpec,    ///< the key spec in column 1 that starts a definition
-    Command,    ///< a known command name
-    Unknown,    ///< a word that names no command
-    Number,     ///< a repeat count
-    CharCode,   ///< `#n` or `\n`
-    LabelDef,   ///< `name:`
-    LabelRef,   ///< the label token after a jump
-    String,     ///< a quoted string, its quotes included
-    Comment,    ///< `*` and the rest of its line
-    Other,      ///< any other single character (`&`, `;`, ...)
-    Skipped,    ///< text the compiler passes over (indented lines before any key spec)
+    KeySpec,   ///< the key spec in column 1 that starts a definition
+    Command,   ///< a known command name
+    Unknown,   ///< a word that names no command
+    Number,    ///< a repeat count
+    CharCode,  ///< `#n` or `\n`
+    LabelDef,  ///< `name:`
+    LabelRef,  ///< the label token after a jump
+    String,    ///< a quoted string, its quotes included
+    Comment,   ///< `*` and the rest of its line
+    Other,     ///< any other single character (`&`, `;`, ...)
+    Skipped,   ///< text the compiler passes over (indented lines before any key spec)
 };
 
 struct Token {
@@ -30,7 +30,7 @@ struct Token {
     std::size_t line;   ///< document line, zero-based
     std::size_t begin;  ///< byte offsets within the line
     std::size_t end;
-    int definition;     ///< index of the definition it belongs to, -1 before the first
+    int definition;         ///< index of the definition it belongs to, -1 before the first
     bool unclosed = false;  ///< a string that runs to the end of its line
 };
 
@@ -40,9 +40,9 @@ struct Label {
 };
 
 struct Definition {
-    std::size_t keyToken;      ///< index of its key spec token
-    std::size_t firstLine;     ///< line of the key spec
-    std::size_t lastLine;      ///< last line holding a token of the definition
+    std::size_t keyToken;           ///< index of its key spec token
+    std::size_t firstLine;          ///< line of the key spec
+    std::size_t lastLine;           ///< last line holding a token of the definition
     std::vector<Label> labels;      ///< definitions, in order
     std::vector<Label> references;  ///< jumps' label tokens, in order
 };

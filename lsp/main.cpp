@@ -36,7 +36,8 @@ int main() {
     olvx::lsp::Server server([&](const nlohmann::json& message) {
         if (!outputOpen) return;
         // Text the client sent may be cut inside a character in a message that quotes it.
-        const std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string body =
+            message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         outputOpen = writeAll(olvx::lsp::frameMessage(body));
     });
     olvx::lsp::FrameReader reader;

@@ -32,7 +32,9 @@ struct RequestError {
     std::string message;
 };
 
-json position(Position p) { return {{"line", p.line}, {"character", p.character}}; }
+json position(Position p) {
+    return {{"line", p.line}, {"character", p.character}};
+}
 
 Position positionOf(const json& value) {
     if (!value.is_object()) throw RequestError{InvalidParams, "A position must be an object."};
@@ -48,7 +50,8 @@ Position positionOf(const json& value) {
             return static_cast<long long>(d);
         }
         if (n.is_number_unsigned()) {
-            return static_cast<long long>(std::min<std::uint64_t>(n.get<std::uint64_t>(), 1ULL << 50));
+            return static_cast<long long>(
+                std::min<std::uint64_t>(n.get<std::uint64_t>(), 1ULL << 50));
         }
         return std::max<long long>(0, n.get<long long>());
     };
@@ -64,15 +67,19 @@ int clampedInt(const json& value, int fallback) {
 
 const char* operandText(Operand operand) {
     switch (operand) {
-        case Operand::Character: return "a character";
-        case Operand::Label: return "a label";
-        case Operand::Nothing: break;
+        case Operand::Character:
+            return "a character";
+        case Operand::Label:
+            return "a label";
+        case Operand::Nothing:
+            break;
     }
     return "nothing";
 }
 
 std::string commandDetail(const CommandInfo& command) {
-    return "opcode " + std::to_string(command.opcode) + ", followed by " + operandText(command.operand);
+    return "opcode " + std::to_string(command.opcode) + ", followed by " +
+           operandText(command.operand);
 }
 
 /// Case-insensitive prefix test, `_` after the first character ignored as in command names.
@@ -140,7 +147,9 @@ void Server::handleMessage(std::string_view body) {
     }
 }
 
-void Server::rejectFrame(const std::string& reason) { respondError(nullptr, ParseError, reason); }
+void Server::rejectFrame(const std::string& reason) {
+    respondError(nullptr, ParseError, reason);
+}
 
 void Server::dispatch(const json& message) {
     if (!message.is_object()) {
@@ -159,7 +168,8 @@ void Server::dispatch(const json& message) {
     }
     const auto methodIt = message.find("method");
     if (methodIt == message.end()) {
-        if (isRequest && (message.contains("result") || message.contains("error"))) return;  // a reply
+        if (isRequest && (message.contains("result") || message.contains("error")))
+            return;  // a reply
         respondError(id, InvalidRequest, "A message must name its method.");
         return;
     }
@@ -194,7 +204,8 @@ void Server::dispatch(const json& message) {
     } catch (const RequestError& error) {
         if (isRequest) respondError(id, error.code, error.message);
     } catch (const json::exception& error) {
-        if (isRequest) respondError(id, InvalidParams, std::string("Invalid params: ") + error.what());
+        if (isRequest)
+            respondError(id, InvalidParams, std::string("Invalid params: ") + error.what());
     } catch (const std::exception& error) {
         if (isRequest) respondError(id, InternalError, error.what());
     }
@@ -251,7 +262,8 @@ void Server::showMessage(int type, const std::string& text) {
 
 json Server::initialize(const json& params) {
     initialized_ = true;
-    const json encodings = params.value("/capabilities/general/positionEncodings"_json_pointer, json());
+    const json encodings =
+        params.value("/capabilities/general/positionEncodings"_json_pointer, json());
     if (encodings.is_array() &&
         std::find(encodings.begin(), encodings.end(), json("utf-8")) != encodings.end())
         encoding_ = PositionEncoding::Utf8;
@@ -286,7 +298,8 @@ void Server::applySettings(const json& settings) {
         flag("underscores", layout_.underscores);
         flag("mixedCase", layout_.mixedCase);
     }
-    compile_.warningLimit = clampedInt(settings.value("warningLimit", json()), compile_.warningLimit);
+    compile_.warningLimit =
+        clampedInt(settings.value("warningLimit", json()), compile_.warningLimit);
 }
 
 Server::OpenDocument* Server::find(const json& params) {
@@ -319,7 +332,8 @@ void Server::didChange(const json& params) {
         const std::string text = change.at("text").get<std::string>();
         if (change.contains("range")) {
             const json& range = change["range"];
-            open->document.replace(positionOf(range.at("start")), positionOf(range.at("end")), text);
+            open->document.replace(positionOf(range.at("start")), positionOf(range.at("end")),
+                                   text);
         } else {
             open->document.setText(text);
         }
@@ -350,18 +364,21 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
     const Analysis analysis = analyze(open.document, macrosOf(open), compile_);
     json diagnostics = json::array();
     for (const PlacedDiagnostic& d : analysis.diagnostics) {
-        diagnostics.push_back({{"range", {{"start", position(d.range.start)}, {"end", position(d.range.end)}}},
-                               {"severity", d.severity == Severity::Error ? kSeverityError : kSeverityWarning},
-                               {"source", "olvx"},
-                               {"message", d.message}});
+        diagnostics.push_back(
+            {{"range", {{"start", position(d.range.start)}, {"end", position(d.range.end)}}},
+             {"severity", d.severity == Severity::Error ? kSeverityError : kSeverityWarning},
+             {"source", "olvx"},
+             {"message", d.message}});
     }
     send_({{"jsonrpc", "2.0"},
            {"method", "textDocument/publishDiagnostics"},
-           {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
+           {"params",
+            {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
     if (analysis.tooLarge && !open.tooLarge) {
-        std::string size = std::to_string(analysis.neededSize) + " / " + std::to_string(kMaxBinarySize) + " bytes";
-        showMessage(kMessageWarning, "The macros take " + size +
-                                         ": more than a binary macro file can hold.");
+        std::string size =
+            std::to_string(analysis.neededSize) + " / " + std::to_string(kMaxBinarySize) + " bytes";
+        showMessage(kMessageWarning,
+                    "The macros take " + size + ": more than a binary macro file can hold.");
     }
     open.tooLarge = analysis.tooLarge;
 }
@@ -382,13 +399,15 @@ json Server::completion(const json& params) {
     const MacroText& macros = macrosOf(*open);
     const Position at = positionOf(params.at("position"));
     const std::size_t offset = document.offsetAt(at);
-    const std::size_t line = static_cast<std::size_t>(std::min<long long>(at.line, static_cast<long long>(document.lineCount()) - 1));
+    const std::size_t line = static_cast<std::size_t>(
+        std::min<long long>(at.line, static_cast<long long>(document.lineCount()) - 1));
     const std::string_view content = document.line(line);
     const std::size_t byte = std::min(offset - document.lineStart(line), content.size());
 
     const auto edit = [&](std::size_t from, const std::string_view name) {
-        return json{{"range", {{"start", position(document.positionAt(line, from))},
-                               {"end", position(document.positionAt(line, byte))}}},
+        return json{{"range",
+                     {{"start", position(document.positionAt(line, from))},
+                      {"end", position(document.positionAt(line, byte))}}},
                     {"newText", name}};
     };
     json items = json::array();
@@ -396,15 +415,18 @@ json Server::completion(const json& params) {
     // The first token of a line, in column 1, is a key spec unless the line before continues.
     const bool continued = line > 0 && [&] {
         std::string_view before = document.line(line - 1);
-        while (!before.empty() && isBlankByte(static_cast<unsigned char>(before.back()))) before.remove_suffix(1);
+        while (!before.empty() && isBlankByte(static_cast<unsigned char>(before.back())))
+            before.remove_suffix(1);
         return !before.empty() && before.back() == '&';
     }();
     const std::string_view typed = content.substr(0, byte);
     const bool inKeySpec = !continued && !typed.empty() && typed[0] != '*' &&
-                           std::none_of(typed.begin(), typed.end(),
-                                        [](char c) { return isBlankByte(static_cast<unsigned char>(c)); });
+                           std::none_of(typed.begin(), typed.end(), [](char c) {
+                               return isBlankByte(static_cast<unsigned char>(c));
+                           });
     if (inKeySpec || (byte == 0 && !continued)) {
-        const std::size_t from = typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
+        const std::size_t from =
+            typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
         const std::string_view prefix = typed.substr(from);
         for (const KeyInfo& key : keys()) {
             if (!lowerStartsWith(key.name, prefix)) continue;
@@ -421,7 +443,8 @@ json Server::completion(const json& params) {
         if (inside >= 0) {
             const Token& token = macros.tokens[static_cast<std::size_t>(inside)];
             if (token.kind == TokenKind::Comment) return items;
-            if (token.kind == TokenKind::String && (token.unclosed || byte < token.end)) return items;
+            if (token.kind == TokenKind::String && (token.unclosed || byte < token.end))
+                return items;
         }
     }
     std::size_t from = byte;
@@ -439,10 +462,12 @@ json Server::completion(const json& params) {
     }
     if (previous >= 0) {
         const Token& token = macros.tokens[static_cast<std::size_t>(previous)];
-        const std::string_view word = document.line(token.line).substr(token.begin, token.end - token.begin);
+        const std::string_view word =
+            document.line(token.line).substr(token.begin, token.end - token.begin);
         const CommandInfo* command = token.kind == TokenKind::Command ? findCommand(word) : nullptr;
         if (command != nullptr && command->operand == Operand::Label && token.definition >= 0) {
-            const Definition& definition = macros.definitions[static_cast<std::size_t>(token.definition)];
+            const Definition& definition =
+                macros.definitions[static_cast<std::size_t>(token.definition)];
             std::vector<std::string> seen;
             for (const Label& label : definition.labels) {
                 if (std::find(seen.begin(), seen.end(), label.name) != seen.end()) continue;
@@ -457,7 +482,8 @@ json Server::completion(const json& params) {
             return items;
         }
     }
-    if (!prefix.empty() && (prefix[0] == '#' || prefix[0] == '\\' || (prefix[0] >= '0' && prefix[0] <= '9')))
+    if (!prefix.empty() &&
+        (prefix[0] == '#' || prefix[0] == '\\' || (prefix[0] >= '0' && prefix[0] <= '9')))
         return items;
     for (const CommandInfo& command : commands()) {
         if (!commandStartsWith(command.name, prefix)) continue;
@@ -510,7 +536,8 @@ json Server::hover(const json& params) {
             const std::string name = normalizeLabel(text);
             value = "label `" + name + "`: not defined in this macro";
             if (token.definition >= 0) {
-                for (const Label& label : macros.definitions[static_cast<std::size_t>(token.definition)].labels) {
+                for (const Label& label :
+                     macros.definitions[static_cast<std::size_t>(token.definition)].labels) {
                     if (label.name != name) continue;
                     value = "label `" + name + "`: defined at line " +
                             std::to_string(macros.tokens[label.tokenIndex].line + 1);
@@ -521,15 +548,19 @@ json Server::hover(const json& params) {
         }
         case TokenKind::Number: {
             const int count = leadingNumber(text);
-            value = "repeat count " + std::to_string(count) + ": RepeatCmd, the count less one, Return";
+            value =
+                "repeat count " + std::to_string(count) + ": RepeatCmd, the count less one, Return";
             break;
         }
         case TokenKind::CharCode:
-            value = "character code " + std::to_string(leadingNumber(text.substr(1))) + ": InputCh and the character";
+            value = "character code " + std::to_string(leadingNumber(text.substr(1))) +
+                    ": InputCh and the character";
             break;
-        default: return nullptr;
+        default:
+            return nullptr;
     }
-    return {{"contents", {{"kind", "markdown"}, {"value", value}}}, {"range", range(document, token)}};
+    return {{"contents", {{"kind", "markdown"}, {"value", value}}},
+            {"range", range(document, token)}};
 }
 
 json Server::definition(const json& params) {
@@ -543,11 +574,14 @@ json Server::definition(const json& params) {
     const long index = macros.tokenAt(line, document.offsetAt(at) - document.lineStart(line));
     if (index < 0) return nullptr;
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) || token.definition < 0)
+    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) ||
+        token.definition < 0)
         return nullptr;
-    const std::string name = normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
+    const std::string name =
+        normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
     const std::string uri = params["textDocument"]["uri"].get<std::string>();
-    for (const Label& label : macros.definitions[static_cast<std::size_t>(token.definition)].labels) {
+    for (const Label& label :
+         macros.definitions[static_cast<std::size_t>(token.definition)].labels) {
         if (label.name == name) return location(uri, document, macros.tokens[label.tokenIndex]);
     }
     return nullptr;
@@ -565,12 +599,15 @@ json Server::references(const json& params) {
     const long index = macros.tokenAt(line, document.offsetAt(at) - document.lineStart(line));
     if (index < 0) return result;
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) || token.definition < 0)
+    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) ||
+        token.definition < 0)
         return result;
-    const std::string name = normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
+    const std::string name =
+        normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
     const std::string uri = params["textDocument"]["uri"].get<std::string>();
     const Definition& scope = macros.definitions[static_cast<std::size_t>(token.definition)];
-    const bool declarations = params.value("/context/includeDeclaration"_json_pointer, json(true)) == json(true);
+    const bool declarations =
+        params.value("/context/includeDeclaration"_json_pointer, json(true)) == json(true);
     std::vector<std::size_t> found;
     if (declarations) {
         for (const Label& label : scope.labels)
@@ -594,21 +631,26 @@ json Server::documentSymbol(const json& params) {
         json children = json::array();
         for (const Label& label : definition.labels) {
             const Token& token = macros.tokens[label.tokenIndex];
-            std::string_view name = document.line(token.line).substr(token.begin, token.end - token.begin);
+            std::string_view name =
+                document.line(token.line).substr(token.begin, token.end - token.begin);
             if (name.size() > 1) name.remove_suffix(1);
             children.push_back({{"name", name},
                                 {"kind", kSymbolConstant},
                                 {"range", range(document, token)},
                                 {"selectionRange", range(document, token)}});
         }
-        const std::string_view name = document.line(key.line).substr(key.begin, key.end - key.begin);
-        const Position end = document.positionAt(definition.lastLine, document.line(definition.lastLine).size());
-        result.push_back({{"name", name},
-                          {"detail", "macro"},
-                          {"kind", kSymbolFunction},
-                          {"range", {{"start", position(document.positionAt(key.line, 0))}, {"end", position(end)}}},
-                          {"selectionRange", range(document, key)},
-                          {"children", std::move(children)}});
+        const std::string_view name =
+            document.line(key.line).substr(key.begin, key.end - key.begin);
+        const Position end =
+            document.positionAt(definition.lastLine, document.line(definition.lastLine).size());
+        result.push_back(
+            {{"name", name},
+             {"detail", "macro"},
+             {"kind", kSymbolFunction},
+             {"range",
+              {{"start", position(document.positionAt(key.line, 0))}, {"end", position(end)}}},
+             {"selectionRange", range(document, key)},
+             {"children", std::move(children)}});
     }
     return result;
 }
@@ -627,12 +669,14 @@ json Server::formatting(const json& params) {
                {"method", "window/logMessage"},
                {"params",
                 {{"type", kMessageInfo},
-                 {"message", std::to_string(result.keptAsWritten) +
-                                 " macro(s) kept as written: comments, empty lines or warnings inside."}}}});
+                 {"message",
+                  std::to_string(result.keptAsWritten) +
+                      " macro(s) kept as written: comments, empty lines or warnings inside."}}}});
     if (result.text == document.text()) return json::array();
     const std::size_t last = document.lineCount() - 1;
     const Position end = document.positionAt(last, document.line(last).size());
-    json edit = {{"range", {{"start", position({0, 0})}, {"end", position(end)}}}, {"newText", result.text}};
+    json edit = {{"range", {{"start", position({0, 0})}, {"end", position(end)}}},
+                 {"newText", result.text}};
     (void)kMessageError;
     return json::array({edit});
 }

@@ -2,13 +2,13 @@
 // the compiler's diagnostics. It reads and writes JSON values; the framing is the caller's.
 #pragma once
 
+#include <olvx/olvx.h>
+
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
-#include <olvx/olvx.h>
 
 #include "document.h"
 #include "macro_text.h"
@@ -28,7 +28,7 @@ enum ErrorCode {
 };
 
 class Server {
-public:
+  public:
     using Sender = std::function<void(const json&)>;
 
     explicit Server(Sender send);
@@ -45,7 +45,7 @@ public:
     /// 0 after shutdown then exit, 1 after exit without shutdown.
     int exitCode() const { return shutdown_ ? 0 : 1; }
 
-private:
+  private:
     struct OpenDocument {
         Document document;
         long long version = 0;

@@ -10,7 +10,7 @@ namespace olvx::lsp {
 
 /// Cuts messages out of the bytes of a stream as they arrive.
 class FrameReader {
-public:
+  public:
     enum class Status { Message, Error, NeedMore };
 
     /// The longest header block and the largest body accepted.
@@ -26,7 +26,7 @@ public:
     /// True while bytes are held that may make up a further message.
     bool holdsBytes() const { return !buffer_.empty(); }
 
-private:
+  private:
     std::string buffer_;
     std::size_t skip_ = 0;  // bytes of a refused body still to come and be dropped
 };

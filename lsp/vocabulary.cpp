@@ -45,7 +45,9 @@ constexpr std::array<KeyInfo, kKeyCount> buildKeys() {
 constexpr auto kCommands = buildCommands();
 constexpr auto kKeys = buildKeys();
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowerText(std::string_view text) {
     std::string out(text);
@@ -55,8 +57,12 @@ std::string lowerText(std::string_view text) {
 
 }  // namespace
 
-std::span<const CommandInfo> commands() { return kCommands; }
-std::span<const KeyInfo> keys() { return kKeys; }
+std::span<const CommandInfo> commands() {
+    return kCommands;
+}
+std::span<const KeyInfo> keys() {
+    return kKeys;
+}
 
 std::string commandKey(std::string_view word) {
     std::string out;
@@ -78,16 +84,18 @@ const CommandInfo* findCommand(std::string_view word) {
         return rows;
     }();
     const std::string key = commandKey(word);
-    const auto found = std::lower_bound(byName.begin(), byName.end(), key,
-                                        [](const auto& row, const std::string& k) { return row.first < k; });
+    const auto found =
+        std::lower_bound(byName.begin(), byName.end(), key,
+                         [](const auto& row, const std::string& k) { return row.first < k; });
     return found != byName.end() && found->first == key ? found->second : nullptr;
 }
 
 const KeyInfo* findKey(std::string_view name) {
     if (name.size() > 32) return nullptr;
     const std::string key = lowerText(name);
-    const auto found = std::lower_bound(kKeys.begin(), kKeys.end(), key,
-                                        [](const KeyInfo& entry, const std::string& k) { return entry.name < k; });
+    const auto found =
+        std::lower_bound(kKeys.begin(), kKeys.end(), key,
+                         [](const KeyInfo& entry, const std::string& k) { return entry.name < k; });
     return found != kKeys.end() && found->name == key ? &*found : nullptr;
 }
 

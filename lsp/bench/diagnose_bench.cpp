@@ -1,12 +1,12 @@
 // How long the server takes to diagnose the text of a full binary macro file: the time it
 // spends on every key typed. Run it; it prints the figures.
+#include <olvx/olvx.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <olvx/olvx.h>
 
 #include "diagnostics.h"
 #include "macro_text.h"
@@ -29,7 +29,8 @@ std::string fullImageText(std::size_t size) {
     int n = 0;
     olvx::CompileResult compiled;
     for (;;) {
-        std::string next = text + keys[(n / 12) % 4] + std::to_string(n % 12 + 1) + " " + kBodies[n % 4] + "\n";
+        std::string next =
+            text + keys[(n / 12) % 4] + std::to_string(n % 12 + 1) + " " + kBodies[n % 4] + "\n";
         const auto trial = olvx::compileText(next);
         if (!trial.ok || trial.binary.size() + 150 > size || n >= 47) break;
         text = std::move(next);
@@ -49,7 +50,8 @@ std::string fullImageText(std::size_t size) {
         chars -= line;
     }
     compiled = olvx::compileText(text + last);
-    if (compiled.binary.size() != size) std::fprintf(stderr, "image is %zu bytes\n", compiled.binary.size());
+    if (compiled.binary.size() != size)
+        std::fprintf(stderr, "image is %zu bytes\n", compiled.binary.size());
     return olvx::writeText(compiled.binary).text;
 }
 
@@ -70,12 +72,13 @@ double medianMicroseconds(int rounds, F&& work) {
 int main() {
     const std::string text = fullImageText(olvx::lsp::kMaxBinarySize);
     const auto image = olvx::compileText(text);
-    std::printf("text of a full image: %zu bytes of text, %zu bytes of image, %zu messages\n", text.size(),
-                image.binary.size(), image.diagnostics.size());
+    std::printf("text of a full image: %zu bytes of text, %zu bytes of image, %zu messages\n",
+                text.size(), image.binary.size(), image.diagnostics.size());
 
     const olvx::lsp::Document document(text);
     std::size_t sink = 0;
-    const double compile = medianMicroseconds(2000, [&] { sink += olvx::compileText(text).binary.size(); });
+    const double compile =
+        medianMicroseconds(2000, [&] { sink += olvx::compileText(text).binary.size(); });
     const double diagnose = medianMicroseconds(2000, [&] {
         const auto macros = olvx::lsp::scanMacroText(document);
         sink += olvx::lsp::analyze(document, macros, {}).diagnostics.size();
@@ -84,10 +87,12 @@ int main() {
     // The whole path of one key typed: the change, the compile and the published JSON.
     std::size_t bytesOut = 0;
     olvx::lsp::Server server([&](const nlohmann::json& m) { bytesOut += m.dump().size(); });
-    server.handleMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
-    nlohmann::json open = {{"jsonrpc", "2.0"},
-                           {"method", "textDocument/didOpen"},
-                           {"params", {{"textDocument", {{"uri", "file:///b.omt"}, {"version", 1}, {"text", text}}}}}};
+    server.handleMessage(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+    nlohmann::json open = {
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params", {{"textDocument", {{"uri", "file:///b.omt"}, {"version", 1}, {"text", text}}}}}};
     server.handleMessage(open.dump());
     int version = 1;
     const double keystroke = medianMicroseconds(2000, [&] {
@@ -99,7 +104,9 @@ int main() {
             {"params",
              {{"textDocument", {{"uri", "file:///b.omt"}, {"version", version}}},
               {"contentChanges",
-               {{{"range", {{"start", {{"line", 3}, {"character", 20}}}, {"end", {{"line", 3}, {"character", version % 2 ? 20 : 21}}}}},
+               {{{"range",
+                  {{"start", {{"line", 3}, {"character", 20}}},
+                   {"end", {{"line", 3}, {"character", version % 2 ? 20 : 21}}}}},
                  {"text", ch}}}}}}};
         server.handleMessage(change.dump());
         server.idle();

@@ -7,7 +7,10 @@ namespace olvx::lsp {
 namespace {
 
 // "é" is two bytes and one UTF-16 unit; the emoji is four bytes and two units.
-const std::string kText = "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c\r\nline2\n";
+const std::string kText =
+    "a\xC3\xA9"
+    "b\xF0\x9F\x98\x80"
+    "c\r\nline2\n";
 
 TEST(Document, CountsCharactersInTheNegotiatedUnits) {
     const Document utf16(kText);
@@ -18,7 +21,7 @@ TEST(Document, CountsCharactersInTheNegotiatedUnits) {
         std::size_t utf8Offset;
     } cases[] = {
         // A position inside a character stands before it.
-        {0, 0, 0}, {1, 1, 1}, {2, 3, 1}, {3, 4, 3}, {4, 4, 4}, {5, 8, 4},
+        {0, 0, 0}, {1, 1, 1}, {2, 3, 1}, {3, 4, 3}, {4, 4, 4},  {5, 8, 4},
         {6, 9, 4}, {7, 9, 4}, {8, 9, 8}, {9, 9, 9}, {99, 9, 9},
     };
     for (const Case& c : cases) {
@@ -37,7 +40,10 @@ TEST(Document, ClampsPositionsOutsideTheText) {
     EXPECT_EQ(document.offsetAt({2, 0}), kText.size());
     EXPECT_EQ(document.offsetAt({1LL << 40, 3}), kText.size());
     EXPECT_EQ(document.positionAt(99, 99), (Position{2, 0}));
-    EXPECT_EQ(document.line(0), "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c");
+    EXPECT_EQ(document.line(0),
+              "a\xC3\xA9"
+              "b\xF0\x9F\x98\x80"
+              "c");
     EXPECT_EQ(document.line(7), "");
 }
 

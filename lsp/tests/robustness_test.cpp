@@ -1,7 +1,5 @@
 // Any input, in process and through the built program: damaged messages, random documents and
 // positions, and a client that goes away.
-#include "server.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,20 +8,24 @@
 #include <random>
 #include <sstream>
 
+#include "server.h"
 #include "transport.h"
 
 namespace olvx::lsp {
 namespace {
 
-const char* const kRequests[] = {"textDocument/completion", "textDocument/hover", "textDocument/definition",
-                                 "textDocument/references", "textDocument/documentSymbol",
-                                 "textDocument/formatting"};
+const char* const kRequests[] = {"textDocument/completion",     "textDocument/hover",
+                                 "textDocument/definition",     "textDocument/references",
+                                 "textDocument/documentSymbol", "textDocument/formatting"};
 
 std::string randomText(std::mt19937& random, std::size_t length) {
     // Mostly the language's own pieces, with arbitrary bytes among them.
-    static const char* const kPieces[] = {"f1 ", "@x", "^k_d", "\n", "\n   ", " ", "\t", "CursorDown ", "Jump ",
-                                          "JTrue ", "top: ", "top ", "\"", "'", "\"\"", "#13 ", "\\", "3 ",
-                                          "* c", "&", "isCurrChar ", "MacroBegin ", "\r\n", "\xC3\xA9", "\xF0\x9F\x98\x80"};
+    static const char* const kPieces[] = {
+        "f1 ",         "@x",          "^k_d",        "\n",       "\n   ",
+        " ",           "\t",          "CursorDown ", "Jump ",    "JTrue ",
+        "top: ",       "top ",        "\"",          "'",        "\"\"",
+        "#13 ",        "\\",          "3 ",          "* c",      "&",
+        "isCurrChar ", "MacroBegin ", "\r\n",        "\xC3\xA9", "\xF0\x9F\x98\x80"};
     std::string text;
     while (text.size() < length) {
         if (random() % 8 == 0) {
@@ -43,13 +45,17 @@ TEST(Robustness, RandomDocumentsEditsAndPositionsGetAnswers) {
         int requests = 0;
         Server server([&](const json& m) { answers += m.contains("id") && !m["id"].is_null(); });
         // Every other round counts characters in UTF-8 bytes instead of UTF-16 units.
-        server.handleMessage(round % 2 == 0
-                                 ? R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":["utf-8"]}}}})"
-                                 : R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})");
+        server.handleMessage(
+            round % 2 == 0
+                ? R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":["utf-8"]}}}})"
+                : R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})");
         ++requests;
-        const json open = {{"jsonrpc", "2.0"},
-                           {"method", "textDocument/didOpen"},
-                           {"params", {{"textDocument", {{"uri", "file:///r"}, {"version", 1}, {"text", randomText(random, 600)}}}}}};
+        const json open = {
+            {"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", "file:///r"}, {"version", 1}, {"text", randomText(random, 600)}}}}}};
         server.handleMessage(open.dump());
         for (int step = 0; step < 40; ++step) {
             const auto coordinate = [&] { return static_cast<long long>(random() % 40) - 5; };
@@ -61,16 +67,19 @@ TEST(Robustness, RandomDocumentsEditsAndPositionsGetAnswers) {
                     {"params",
                      {{"textDocument", {{"uri", "file:///r"}, {"version", step}}},
                       {"contentChanges",
-                       {{{"range", {{"start", position}, {"end", {{"line", coordinate()}, {"character", coordinate()}}}}},
+                       {{{"range",
+                          {{"start", position},
+                           {"end", {{"line", coordinate()}, {"character", coordinate()}}}}},
                          {"text", randomText(random, random() % 30)}}}}}}};
                 server.handleMessage(change.dump());
                 server.idle();
                 continue;
             }
-            const json request = {{"jsonrpc", "2.0"},
-                                  {"id", step + 1},
-                                  {"method", kRequests[random() % std::size(kRequests)]},
-                                  {"params", {{"textDocument", {{"uri", "file:///r"}}}, {"position", position}}}};
+            const json request = {
+                {"jsonrpc", "2.0"},
+                {"id", step + 1},
+                {"method", kRequests[random() % std::size(kRequests)]},
+                {"params", {{"textDocument", {{"uri", "file:///r"}}}, {"position", position}}}};
             server.handleMessage(request.dump());
             ++requests;
         }
@@ -84,15 +93,22 @@ TEST(Robustness, DamagedMessagesGetAnErrorOrNothing) {
     std::mt19937 random(99);
     Server server([](const json&) {});
     server.handleMessage(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})");
-    server.handleMessage(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///m","text":"f1 CursorUp\n"}}})");
+    server.handleMessage(
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///m","text":"f1 CursorUp\n"}}})");
     for (int i = 0; i < 5000; ++i) {
         std::string body = good;
         for (int k = 0; k < 1 + static_cast<int>(random() % 4); ++k) {
             const std::size_t at = random() % body.size();
             switch (random() % 3) {
-                case 0: body[at] = static_cast<char>(random() % 256); break;
-                case 1: body.erase(at, 1 + random() % 8); break;
-                default: body.insert(at, 1, "{}[]\",:0-e"[random() % 10]); break;
+                case 0:
+                    body[at] = static_cast<char>(random() % 256);
+                    break;
+                case 1:
+                    body.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    body.insert(at, 1, "{}[]\",:0-e"[random() % 10]);
+                    break;
             }
             if (body.empty()) body = "{";
         }
@@ -122,7 +138,8 @@ int runServer(const std::string& input, std::string& output) {
 }
 
 TEST(Robustness, TheProgramEndsAsTheProtocolSaysWhateverItReads) {
-    const std::string init = frameMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
+    const std::string init =
+        frameMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
     const std::string shutdown = frameMessage(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
     const std::string exit = frameMessage(R"({"jsonrpc":"2.0","method":"exit"})");
     std::mt19937 random(7);
@@ -138,7 +155,8 @@ TEST(Robustness, TheProgramEndsAsTheProtocolSaysWhateverItReads) {
         {"input ends without exit", init, 1},
         {"nothing at all", "", 1},
         {"random bytes, then the protocol", noise + "\r\n\r\n" + init + shutdown + exit, 0},
-        {"a header that lies about its length", "Content-Length: 5\r\n\r\n{\"jsonrpc\"" + init + shutdown + exit, 1},
+        {"a header that lies about its length",
+         "Content-Length: 5\r\n\r\n{\"jsonrpc\"" + init + shutdown + exit, 1},
     };
     for (const Case& c : cases) {
         std::string output;

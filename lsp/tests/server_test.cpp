@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUri = "file:///m.omt";
 
 class ServerTest : public ::testing::Test {
-protected:
+  protected:
     ServerTest() : server([this](const json& m) { sent.push_back(m); }) {}
 
     void post(const json& message) { server.handleMessage(message.dump()); }
@@ -36,28 +36,33 @@ protected:
     }
     void open(const std::string& text) {
         notify("textDocument/didOpen",
-               {{"textDocument", {{"uri", kUri}, {"languageId", "olvx"}, {"version", 1}, {"text", text}}}});
+               {{"textDocument",
+                 {{"uri", kUri}, {"languageId", "olvx"}, {"version", 1}, {"text", text}}}});
     }
     /// The last published diagnostics of the document.
     json diagnostics() {
         server.idle();
         for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
-            if (it->value("method", "") == "textDocument/publishDiagnostics") return (*it)["params"]["diagnostics"];
+            if (it->value("method", "") == "textDocument/publishDiagnostics")
+                return (*it)["params"]["diagnostics"];
         }
         return nullptr;
     }
     std::vector<std::string> shownMessages() const {
         std::vector<std::string> out;
         for (const json& m : sent) {
-            if (m.value("method", "") == "window/showMessage") out.push_back(m["params"]["message"]);
+            if (m.value("method", "") == "window/showMessage")
+                out.push_back(m["params"]["message"]);
         }
         return out;
     }
     static json at(long long line, long long character) {
-        return {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", line}, {"character", character}}}};
+        return {{"textDocument", {{"uri", kUri}}},
+                {"position", {{"line", line}, {"character", character}}}};
     }
     static json range(int l1, int c1, int l2, int c2) {
-        return {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
+        return {{"start", {{"line", l1}, {"character", c1}}},
+                {"end", {{"line", l2}, {"character", c2}}}};
     }
 
     std::vector<json> sent;
@@ -82,10 +87,12 @@ TEST_F(ServerTest, AnswersBrokenMessagesWithTheProtocolsErrors) {
         {R"({"jsonrpc":"1.0","id":8,"method":"shutdown"})", InvalidRequest, 8},
         {R"({"jsonrpc":"2.0","id":9,"method":17})", InvalidRequest, 9},
         {R"({"jsonrpc":"2.0","id":"x","method":"no/such"})", MethodNotFound, "x"},
-        {R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{"position":"here"}})", InvalidParams, 10},
+        {R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{"position":"here"}})",
+         InvalidParams, 10},
         {R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///m.omt"},"position":{"line":"1","character":0}}})",
          InvalidParams, 11},
-        {R"({"jsonrpc":"2.0","id":12,"method":"textDocument/hover","params":5})", InvalidParams, 12},
+        {R"({"jsonrpc":"2.0","id":12,"method":"textDocument/hover","params":5})", InvalidParams,
+         12},
         {R"({"jsonrpc":"2.0","id":13,"method":"initialize","params":{}})", InvalidRequest, 13},
     };
     open("f1 CursorUp\n");
@@ -126,7 +133,9 @@ TEST_F(ServerTest, KeepsTheLifecycleOfTheProtocol) {
 TEST_F(ServerTest, PlacesDiagnosticsOnTheirTokens) {
     initialize();
     // The TAB counts as one column, as the compiler counts it; "é" is one UTF-16 unit.
-    open("f1\tCursorDown Bogus Jump nowhere\n   \"\xC3\xA9" "abc\n^k_d_e Copy\nzz_f2 Paste\n");
+    open(
+        "f1\tCursorDown Bogus Jump nowhere\n   \"\xC3\xA9"
+        "abc\n^k_d_e Copy\nzz_f2 Paste\n");
     const json got = diagnostics();
     const std::vector<std::pair<std::string, json>> expected = {
         {"Too many keys in definition.", range(2, 5, 2, 6)},
@@ -152,7 +161,8 @@ TEST_F(ServerTest, PlacesDiagnosticsOnTheirTokens) {
 TEST_F(ServerTest, PlacesMessagesOfLongLinesOnTheDocumentsLines) {
     initialize();
     // The compiler reads a line of 2500 characters as three; the last piece starts at 2002.
-    open("f1 " + std::string(1990, ' ') + "Copy" + std::string(6, ' ') + "Bogus" + std::string(490, ' ') + "Paste\n");
+    open("f1 " + std::string(1990, ' ') + "Copy" + std::string(6, ' ') + "Bogus" +
+         std::string(490, ' ') + "Paste\n");
     const json got = diagnostics();
     ASSERT_GE(got.size(), 2u) << got.dump(1);
     EXPECT_EQ(got[0]["message"], "Possible truncation of line.");
@@ -188,8 +198,8 @@ TEST_F(ServerTest, FollowsFullAndIncrementalChanges) {
     EXPECT_TRUE(diagnostics().empty());
     EXPECT_EQ(request("textDocument/hover", at(0, 4))["result"]["contents"]["value"],
               "**Copy**: command, opcode 48, followed by nothing");
-    notify("textDocument/didChange",
-           {{"textDocument", {{"uri", kUri}, {"version", 4}}}, {"contentChanges", {{{"text", "f1 Nix\n"}}}}});
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 4}}},
+                                      {"contentChanges", {{{"text", "f1 Nix\n"}}}}});
     EXPECT_EQ(diagnostics()[0]["message"], "Unknown command <nix> skipped.");
 }
 
@@ -198,9 +208,11 @@ TEST_F(ServerTest, AnswersPositionsOutsideTheDocument) {
     open("f1 CursorUp\n");
     for (const json& params : {at(-1, -1), at(5, 0), at(0, 1LL << 50), at(1LL << 50, 1LL << 50)}) {
         EXPECT_TRUE(request("textDocument/hover", params).contains("result")) << params.dump();
-        EXPECT_TRUE(request("textDocument/completion", params)["result"].is_array()) << params.dump();
+        EXPECT_TRUE(request("textDocument/completion", params)["result"].is_array())
+            << params.dump();
         EXPECT_TRUE(request("textDocument/definition", params).contains("result")) << params.dump();
-        EXPECT_TRUE(request("textDocument/references", params)["result"].is_array()) << params.dump();
+        EXPECT_TRUE(request("textDocument/references", params)["result"].is_array())
+            << params.dump();
     }
     json huge = at(0, 0);
     huge["position"]["character"] = 1e300;
@@ -230,18 +242,23 @@ TEST_F(ServerTest, HandlesADocumentOfTenMegabytes) {
 TEST_F(ServerTest, SaysSoWhenTheMacrosOutgrowABinaryFile) {
     initialize();
     std::string text;
-    for (int i = 1; i <= 10; ++i) text += "f" + std::to_string(i) + " \"" + std::string(30, 'x') + "\"\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "f" + std::to_string(i) + " \"" + std::string(30, 'x') + "\"\n";
     open(text);
     diagnostics();
     EXPECT_TRUE(shownMessages().empty());
-    // Ten macros of 60 body bytes and a 6-byte record head each take 7 + 10 * 66 bytes; forty more of 120 do not fit.
-    for (int i = 0; i < 40; ++i) text += "@" + std::string(1, static_cast<char>('a' + i % 26)) + " \"" + std::string(60, 'y') + "\"\n";
-    notify("textDocument/didChange",
-           {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"text", text}}}}});
+    // Ten macros of 60 body bytes and a 6-byte record head each take 7 + 10 * 66 bytes; forty more
+    // of 120 do not fit.
+    for (int i = 0; i < 40; ++i)
+        text += "@" + std::string(1, static_cast<char>('a' + i % 26)) + " \"" +
+                std::string(60, 'y') + "\"\n";
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                                      {"contentChanges", {{{"text", text}}}}});
     const json got = diagnostics();
     EXPECT_EQ(got.back()["message"], "Macro too long!");
     ASSERT_EQ(shownMessages().size(), 1u);
-    EXPECT_EQ(shownMessages()[0], "The macros take 5707 / 4096 bytes: more than a binary macro file can hold.");
+    EXPECT_EQ(shownMessages()[0],
+              "The macros take 5707 / 4096 bytes: more than a binary macro file can hold.");
     diagnostics();
     EXPECT_EQ(shownMessages().size(), 1u);  // once, not at every key
 }
@@ -262,8 +279,8 @@ TEST_F(ServerTest, CompletesKeysCommandsAndLabelsWhereEachMayStand) {
     EXPECT_EQ(labels(2, 30), (std::vector<std::string>{"top"}));  // after a jump and a string
     EXPECT_EQ(labels(3, 8), (std::vector<std::string>{"top"}));
     EXPECT_EQ(labels(4, 4).size(), 12u);  // f1 ... f12, the second key of a spec
-    EXPECT_TRUE(labels(5, 20).empty());  // inside a comment
-    EXPECT_TRUE(labels(2, 26).empty());  // inside a string
+    EXPECT_TRUE(labels(5, 20).empty());   // inside a comment
+    EXPECT_TRUE(labels(2, 26).empty());   // inside a string
     const json item = request("textDocument/completion", at(0, 2))["result"][0];
     EXPECT_EQ(item["textEdit"]["range"], range(0, 0, 0, 2));
 }
@@ -282,29 +299,35 @@ TEST_F(ServerTest, NavigatesLabelsWithinTheirOwnMacro) {
     EXPECT_EQ(refs[1]["range"], range(1, 9, 1, 12));
     EXPECT_EQ(request("textDocument/hover", at(1, 10))["result"]["contents"]["value"],
               "label `top`: defined at line 1");
-    const json symbols = request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}})["result"];
+    const json symbols =
+        request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}})["result"];
     ASSERT_EQ(symbols.size(), 2u);
     EXPECT_EQ(symbols[0]["name"], "f1");
     EXPECT_EQ(symbols[0]["range"], range(0, 0, 1, 12));
     EXPECT_EQ(symbols[0]["children"][0]["name"], "top");
-    EXPECT_EQ(request("textDocument/hover", at(0, 1))["result"]["contents"]["value"], "`f1`: key code 59");
+    EXPECT_EQ(request("textDocument/hover", at(0, 1))["result"]["contents"]["value"],
+              "`f1`: key code 59");
 }
 
 TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
     initialize();
     const std::string text =
-        "* kept\nf9  BegLine   \"Hi\"\n      again: isCurrChar 'x' JTrue done CursorRight Jump again\n"
+        "* kept\nf9  BegLine   \"Hi\"\n      again: isCurrChar 'x' JTrue done CursorRight Jump "
+        "again\n"
         "      done: CursorDown\n^f5 CursorUp * a comment inside stays\n";
     open(text);
-    const json edits = request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}, {"options", json::object()}})["result"];
+    const json edits = request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}},
+                                                           {"options", json::object()}})["result"];
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0]["newText"],
-              "* kept\nf9      MacroBegin BegLine \"Hi\" again: isCurrChar \"x\" JTrue done\n"
-              "        CursorRight Jump again done: CursorDown\n^f5 CursorUp * a comment inside stays\n");
+    EXPECT_EQ(
+        edits[0]["newText"],
+        "* kept\nf9      MacroBegin BegLine \"Hi\" again: isCurrChar \"x\" JTrue done\n"
+        "        CursorRight Jump again done: CursorDown\n^f5 CursorUp * a comment inside stays\n");
 
-    notify("textDocument/didChange",
-           {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"text", "f1 isCurrChar \"ab\"\n"}}}}});
-    EXPECT_TRUE(request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"].empty());
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                                      {"contentChanges", {{{"text", "f1 isCurrChar \"ab\"\n"}}}}});
+    EXPECT_TRUE(
+        request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"].empty());
     EXPECT_EQ(shownMessages().back(), "The macros were not formatted: the text has errors.");
 }
 

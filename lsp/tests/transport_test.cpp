@@ -32,7 +32,8 @@ TEST(FrameReader, CutsMessagesHoweverTheBytesArrive) {
     std::vector<std::string> bytes;
     for (char c : two) bytes.emplace_back(1, c);
     EXPECT_EQ(readAll(bytes), (std::vector<std::string>{"{\"a\":1}", "[]"}));
-    EXPECT_EQ(readAll({"content-length:  2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n{}"}),
+    EXPECT_EQ(readAll({"content-length:  2\r\nContent-Type: application/vscode-jsonrpc; "
+                       "charset=utf-8\r\n\r\n{}"}),
               std::vector<std::string>{"{}"});
 }
 

@@ -10,6 +10,7 @@ namespace {
 /// The reader takes at most this many bytes of a line at once, its line feed included.
 constexpr std::size_t kReaderLineBytes = 1001;
 constexpr std::size_t kHeaderSize = 7;
+constexpr std::size_t kCountLimit = 16 * kMaxBinarySize;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -93,6 +94,7 @@ Analysis analyze(const Document& document, const MacroText& macros, const Compil
         bool atLeast = false;
         analysis.neededSize = neededBinarySize(document, macros, atLeast);
         analysis.tooLarge = analysis.neededSize > kMaxBinarySize || atLeast;
+        analysis.neededAtLeast = atLeast;
     }
     return analysis;
 }
@@ -113,6 +115,11 @@ std::size_t neededBinarySize(const Document& document, const MacroText& macros, 
         if (one.binary.size() > kHeaderSize) total += one.binary.size() - kHeaderSize;
         for (const Diagnostic& d : one.diagnostics) {
             if (d.message == "Macro too long!") atLeast = true;
+        }
+        // Far past the limit the exact figure no longer matters, and a huge text would take long.
+        if (total > kCountLimit && i + 1 < macros.definitions.size()) {
+            atLeast = true;
+            break;
         }
     }
     return total;

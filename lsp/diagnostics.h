@@ -25,6 +25,7 @@ struct Analysis {
     std::vector<PlacedDiagnostic> diagnostics;
     bool tooLarge = false;       ///< the definitions do not fit in one binary macro file
     std::size_t neededSize = 0;  ///< when tooLarge: the bytes they would need
+    bool neededAtLeast = false;  ///< neededSize is a lower bound
 };
 
 /// Compiles `document` and places the compiler's messages.
@@ -48,7 +49,8 @@ class ReaderLines {
 };
 
 /// The bytes the definitions of `document` would take in a binary macro file, header included,
-/// each compiled on its own; `atLeast` is set when one of them alone does not fit.
+/// each compiled on its own; `atLeast` is set when one of them alone does not fit, or when the
+/// count stopped far past the limit.
 std::size_t neededBinarySize(const Document& document, const MacroText& macros, bool& atLeast);
 
 }  // namespace olvx::lsp

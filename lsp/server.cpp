@@ -128,6 +128,33 @@ std::string keyDescription(std::string_view written, std::string_view key) {
     return "`" + std::string(written) + "`: unknown key";
 }
 
+/// `text` with every byte that does not belong to a whole UTF-8 character replaced by U+FFFD:
+/// the compiler reads bytes, so a message may quote one byte of a character.
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Server::Server(Sender send) : send_(std::move(send)) {}
@@ -368,7 +395,7 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
             {{"range", {{"start", position(d.range.start)}, {"end", position(d.range.end)}}},
              {"severity", d.severity == Severity::Error ? kSeverityError : kSeverityWarning},
              {"source", "olvx"},
-             {"message", d.message}});
+             {"message", validUtf8(d.message)}});
     }
     send_({{"jsonrpc", "2.0"},
            {"method", "textDocument/publishDiagnostics"},
@@ -377,8 +404,9 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
     if (analysis.tooLarge && !open.tooLarge) {
         std::string size =
             std::to_string(analysis.neededSize) + " / " + std::to_string(kMaxBinarySize) + " bytes";
-        showMessage(kMessageWarning,
-                    "The macros take " + size + ": more than a binary macro file can hold.");
+        showMessage(kMessageWarning, "The macros take " +
+                                         std::string(analysis.neededAtLeast ? "at least " : "") +
+                                         size + ": more than a binary macro file can hold.");
     }
     open.tooLarge = analysis.tooLarge;
 }

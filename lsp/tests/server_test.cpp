@@ -158,6 +158,17 @@ TEST_F(ServerTest, PlacesDiagnosticsOnTheirTokens) {
     }
 }
 
+TEST_F(ServerTest, QuotesOneByteOfACharacterAsAReplacementCharacter) {
+    initialize();
+    // The compiler reads bytes: each byte of "é" in a body is a token of its own.
+    open("f1 CursorUp \xC3\xA9\n");
+    const json got = diagnostics();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]["message"], "Unknown command <\xEF\xBF\xBD> skipped.");
+    EXPECT_EQ(got[0]["range"], range(0, 12, 0, 13));
+    EXPECT_NO_THROW((void)got.dump());
+}
+
 TEST_F(ServerTest, PlacesMessagesOfLongLinesOnTheDocumentsLines) {
     initialize();
     // The compiler reads a line of 2500 characters as three; the last piece starts at 2002.
@@ -261,6 +272,20 @@ TEST_F(ServerTest, SaysSoWhenTheMacrosOutgrowABinaryFile) {
               "The macros take 5707 / 4096 bytes: more than a binary macro file can hold.");
     diagnostics();
     EXPECT_EQ(shownMessages().size(), 1u);  // once, not at every key
+
+    // Ten megabytes of macros of 206 bytes each: counted to the first sum past 16 images.
+    std::string huge;
+    while (huge.size() < (10u << 20)) huge += "f1 \"" + std::string(100, 'z') + "\"\n";
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 3}}},
+                                      {"contentChanges", {{{"text", "f1 Copy\n"}}}}});
+    diagnostics();
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 4}}},
+                                      {"contentChanges", {{{"text", huge}}}}});
+    diagnostics();
+    ASSERT_EQ(shownMessages().size(), 2u);
+    EXPECT_EQ(
+        shownMessages()[1],
+        "The macros take at least 65721 / 4096 bytes: more than a binary macro file can hold.");
 }
 
 TEST_F(ServerTest, CompletesKeysCommandsAndLabelsWhereEachMayStand) {

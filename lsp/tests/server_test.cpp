@@ -349,7 +349,25 @@ TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
         "* kept\nf9      MacroBegin BegLine \"Hi\" again: isCurrChar \"x\" JTrue done\n"
         "        CursorRight Jump again done: CursorDown\n^f5 CursorUp * a comment inside stays\n");
 
-    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+    // The layout switches come as settings.
+    notify("workspace/didChangeConfiguration", {{"settings",
+                                                 {{"olvx",
+                                                   {{"format",
+                                                     {{"lineWidth", 30},
+                                                      {"indent", 4},
+                                                      {"continuationMarks", true},
+                                                      {"doubleQuotes", false},
+                                                      {"mixedCase", false},
+                                                      {"underscores", true}}}}}}}});
+    notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+            {"contentChanges", {{{"text", "f9 BegLine \"Hi\" CursorDown\n"}}}}});
+    const json laidOut =
+        request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"];
+    ASSERT_EQ(laidOut.size(), 1u);
+    EXPECT_EQ(laidOut[0]["newText"], "f9 macro_begin beg_line 'H' &\n   'i' cursor_down\n");
+
+    notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 3}}},
                                       {"contentChanges", {{{"text", "f1 isCurrChar \"ab\"\n"}}}}});
     EXPECT_TRUE(
         request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"].empty());

@@ -148,4 +148,7 @@ bench:
 	./$(BENCH_BUILD)/bench/olvx_bench
 	bench/run.sh --olvx $(BENCH_BUILD)/olvx --static $(BENCH_BUILD)-static/olvx
 
--include web/web.mk
+# The page in the browser.
+include web/web.mk
+# The language server and the editor support.
+include lsp/lsp.mk

@@ -12,9 +12,15 @@
 namespace olvx {
 namespace {
 
-CommandOperand operandOf(std::uint8_t opcode) {
-    if (isJumpOpcode(opcode)) return CommandOperand::Label;
-    if (opcode == kOpInputCh || opcode == kOpIsCurrChar) return CommandOperand::Character;
+CommandOperand operandOf(OperandShape shape) {
+    switch (shape) {
+        case OperandShape::JumpOffset:
+            return CommandOperand::Label;
+        case OperandShape::Character:
+            return CommandOperand::Character;
+        case OperandShape::None:
+            break;
+    }
     return CommandOperand::None;
 }
 
@@ -44,7 +50,7 @@ std::vector<CommandListItem> commandList() {
     list.reserve(kCommandCount);
     for (const CommandEntry& entry : CommandTable) {
         if (entry.name.empty()) continue;
-        list.push_back({entry.name, entry.opcode, operandOf(entry.opcode)});
+        list.push_back({entry.name, entry.opcode, operandOf(entry.operand)});
     }
     return list;
 }

@@ -1,0 +1,93 @@
+// The language server: answers the protocol's requests about text macro files and publishes
+// the compiler's diagnostics. It reads and writes JSON values; the framing is the caller's.
+#pragma once
+
+#include <olvx/olvx.h>
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "document.h"
+#include "macro_text.h"
+
+namespace olvx::lsp {
+
+using nlohmann::json;
+
+/// The protocol's error codes.
+enum ErrorCode {
+    ParseError = -32700,
+    InvalidRequest = -32600,
+    MethodNotFound = -32601,
+    InvalidParams = -32602,
+    InternalError = -32603,
+    ServerNotInitialized = -32002,
+};
+
+class Server {
+  public:
+    using Sender = std::function<void(const json&)>;
+
+    explicit Server(Sender send);
+
+    /// Handles one message body as it came off the wire; never throws.
+    void handleMessage(std::string_view body);
+    /// Answers bytes that held no usable message.
+    void rejectFrame(const std::string& reason);
+    /// Publishes the diagnostics of every document changed since the last call. The caller
+    /// calls it when no further message is waiting, so that a burst of changes compiles once.
+    void idle();
+
+    bool exited() const { return exited_; }
+    /// 0 after shutdown then exit, 1 after exit without shutdown.
+    int exitCode() const { return shutdown_ ? 0 : 1; }
+
+  private:
+    struct OpenDocument {
+        Document document;
+        long long version = 0;
+        bool changed = true;
+        bool scanned = false;
+        MacroText macros;
+        bool tooLarge = false;
+    };
+
+    void dispatch(const json& message);
+    json call(const std::string& method, const json& params);
+    void notify(const std::string& method, const json& params);
+    void respond(const json& id, json result);
+    void respondError(const json& id, int code, const std::string& message);
+    void showMessage(int type, const std::string& text);
+
+    json initialize(const json& params);
+    void applySettings(const json& settings);
+    void didOpen(const json& params);
+    void didChange(const json& params);
+    void didClose(const json& params);
+    json completion(const json& params);
+    json hover(const json& params);
+    json definition(const json& params);
+    json references(const json& params);
+    json documentSymbol(const json& params);
+    json formatting(const json& params);
+    void publish(const std::string& uri, OpenDocument& open);
+
+    OpenDocument* find(const json& params);
+    const MacroText& macrosOf(OpenDocument& open);
+    json range(const Document& document, const Token& token) const;
+    json location(const std::string& uri, const Document& document, const Token& token) const;
+
+    Sender send_;
+    bool initialized_ = false;
+    bool shutdown_ = false;
+    bool exited_ = false;
+    PositionEncoding encoding_ = PositionEncoding::Utf16;
+    TextOptions layout_;
+    CompileOptions compile_;
+    std::map<std::string, OpenDocument> documents_;
+};
+
+}  // namespace olvx::lsp

@@ -1,9 +1,10 @@
 // The olvx program: converts Olvan editor macros between binary and text files.
 #include "driver/run_flow.h"
+#include "fileio/host_rules.h"
 #include "fileio/platform.h"
 
 int main(int argc, char** argv) {
     static olvx::RunContext ctx(olvx::hostPlatform());
-    for (int i = 1; i < argc; ++i) ctx.arguments.emplace_back(argv[i]);
+    ctx.arguments = olvx::host::commandArguments(argc, argv);
     return olvx::runProgram(ctx);
 }

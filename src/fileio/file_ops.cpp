@@ -3,17 +3,19 @@
 
 #include <cerrno>
 
+#include "fileio/host_rules.h"
+
 namespace olvx {
 namespace {
 
 std::string directoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
+    std::size_t slash = path.find_last_of(host::kSeparators);
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
+    std::size_t slash = path.find_last_of(host::kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -34,7 +36,7 @@ int openTemporary(Platform& platform, const std::string& name, FileHandle& file)
     PathStatus status = platform.statPath(target);
     if (status.exists && !status.isRegular) return kWriteInPlace;
 
-    std::string pattern = directoryOf(target) + "/." + baseNameOf(target) + ".olvx-XXXXXX";
+    std::string pattern = directoryOf(target) + host::kSeparator + "." + baseNameOf(target) + ".olvx-XXXXXX";
     std::string temporary;
     PlatformHandle handle = kNoHandle;
     int created = platform.createTemporary(pattern, temporary, handle);

@@ -78,6 +78,12 @@ class Platform {
     virtual std::vector<std::string> listDirectory(const std::string& path) = 0;
     /// Permission bits that a new file gets (0666 less the host's mask).
     virtual std::uint32_t newFileMode() = 0;
+    /// The current directory of a drive letter ("x:\dir"), on hosts that keep one per drive;
+    /// empty when there is no such drive or the host has no drives.
+    virtual std::string currentDirectoryOfDrive(char drive) {
+        (void)drive;
+        return {};
+    }
 };
 
 /// The host this program was built for.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,7 +349,11 @@ class WindowsPlatform final : public Platform {
         if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
-        return lastError();
+        DWORD error = GetLastError();
+        if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+            replaceOpenFile(wideFrom, wideTo))
+            return 0;
+        return errnoOf(error);
     }
 
     int removePath(const std::string& path) override {
@@ -495,6 +500,41 @@ class WindowsPlatform final : public Platform {
     }
 
   private:
+    /// A file that another process holds open (sharing it for deleting) cannot be replaced the
+    /// classic way; Windows 10 replaces it with POSIX semantics, where the other process keeps
+    /// reading the old file through its handle. False where the host cannot.
+    static bool replaceOpenFile(const std::wstring& from, const std::wstring& to) {
+        HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        // The first member is the flags word on Windows 10 (a BOOLEAN before, at the same place).
+        const DWORD flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+        std::memcpy(buffer.data(), &flags, sizeof flags);
+        info->RootDirectory = nullptr;
+        info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+        std::memcpy(info->FileName, to.data(), to.size() * sizeof(wchar_t));
+        bool renamed = SetFileInformationByHandle(file, kFileRenameInfoEx, info,
+                                                  static_cast<DWORD>(buffer.size())) != 0;
+        if (!renamed && GetLastError() == ERROR_INVALID_PARAMETER) {
+            // Before Windows 10 (and under wine) there is only the classic replacing rename,
+            // which some hosts allow where MoveFileEx, asking for more, is refused.
+            const DWORD replace = kRenameReplaceIfExists;
+            std::memcpy(buffer.data(), &replace, sizeof replace);
+            renamed = SetFileInformationByHandle(file, FileRenameInfo, info,
+                                                 static_cast<DWORD>(buffer.size())) != 0;
+        }
+        CloseHandle(file);
+        return renamed;
+    }
+
+    static constexpr DWORD kRenameReplaceIfExists = 0x1;
+    static constexpr DWORD kRenamePosixSemantics = 0x2;
+    /// FileRenameInfoEx, which headers for Windows before 10 do not name.
+    static constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
     static void fill(PathStatus& status, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
                      bool onDisk) {
         status.exists = true;

@@ -155,6 +155,46 @@ TEST_F(WindowsProgram, ConsoleLinesEndInCrLfAndAnswersMayEndInCrLf) {
               std::count(text.begin(), text.end(), '\r'));
 }
 
+TEST_F(WindowsProgram, NamesBeyondAsciiAndBeyond260Characters) {
+    // Names reach the program as UTF-16 and the files as UTF-8 on wine's drive Z:; a name
+    // longer than the classic 260-character limit is opened in its long form.
+    writeFile(dir.file("gr\xC3\xB6\xC3\x9F" "e.mac"), kBinary);
+    RunResult r = run({"gr\xC3\xB6\xC3\x9F" "e.mac", "\xC3\x84rger.txt", "/T"});
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    std::string text = readFile(dir.file("\xC3\x84rger.txt"));
+    EXPECT_EQ(text.rfind("*\r\n* Converted by OLVX from: " +
+                             windowsName(dir.file("gr\xC3\xB6\xC3\x9F" "e.mac")) + "\r\n",
+                         0),
+              0u)
+        << text;
+
+    std::string deep = dir.path();
+    for (char c : std::string("defgh")) {
+        deep += "/" + std::string(60, c);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_GT(deep.size(), 300u);
+    writeFile(deep + "/m.mac", kBinary);
+    r = run({windowsName(deep + "/m.mac"), windowsName(deep) + "/long.txt", "/T"});
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(r.console, banner() + ".\r\n");
+    text = readFile(deep + "/long.txt");
+    EXPECT_EQ(text.rfind("*\r\n* Converted by OLVX from: " + windowsName(deep + "/m.mac"), 0), 0u);
+    r = run({windowsName(deep + "/m.mac"), windowsName(deep) + "/long.txt", "/T", "/A-"});
+    EXPECT_EQ(r.exitCode, 0) << r.console;  // replaced through a long temporary name too
+    EXPECT_EQ(listDirectory(deep), (std::vector<std::string>{"long.txt", "m.mac"}));
+}
+
+TEST_F(WindowsProgram, TheNulDeviceIsWrittenAndNoFileMade) {
+    // NUL (in any case, in any directory) is the Windows device that takes every byte.
+    for (const char* name : {"NUL", "nul", "sub\\..\\Nul"}) {
+        RunResult r = run({"m.mac", name, "/T", "/A-"});
+        EXPECT_EQ(r.exitCode, 0) << name << r.console;
+        EXPECT_EQ(r.console, banner() + ".\r\n") << name;
+        EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"m.mac"})) << name;
+    }
+}
+
 /// A second Windows process that holds a file open for reading (windows/hold_file.cpp).
 class FileHolder {
   public:

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
     }
     std::string content;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
     CloseHandle(file);
     put(out, content);
     return 0;

@@ -22,8 +22,7 @@ bool isDriveLetter(char c) {
 /// The length of the root of an absolute name with '\' separators: "x:" of "x:\dir", or
 /// "\\server\share" of a network name; 0 when the name is not absolute.
 std::size_t rootLength(std::string_view path) {
-    if (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\')
-        return 2;
+    if (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\') return 2;
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
         std::size_t server = path.find('\\', 2);
         if (server == path.npos || server == 2) return 0;
@@ -171,7 +170,8 @@ LookupResult lookupWindowsFile(Platform& platform, const std::string& path) {
     std::vector<std::string> names = platform.listDirectory(directory);
     std::vector<std::pair<std::string, std::string>> ordered;
     ordered.reserve(names.size());
-    for (std::string& candidate : names) ordered.emplace_back(foldedCase(candidate), std::move(candidate));
+    for (std::string& candidate : names)
+        ordered.emplace_back(foldedCase(candidate), std::move(candidate));
     std::sort(ordered.begin(), ordered.end());
     for (const auto& [folded, candidate] : ordered) {
         if (!windowsWildcardMatch(last, candidate)) continue;

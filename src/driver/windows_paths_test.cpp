@@ -88,10 +88,10 @@ TEST(ResolveWindowsPath, FailsWithoutTheDrivesCurrentDirectoryAndKeepsTheName) {
         const char* name;
         const char* directory;
     } cases[] = {
-        {"q:a.mac", "C:\\Work"},      // no drive q
-        {"a.mac", "relative\\dir"},   // the host could not tell its directory
+        {"q:a.mac", "C:\\Work"},     // no drive q
+        {"a.mac", "relative\\dir"},  // the host could not tell its directory
         {"a.mac", ""},
-        {"\\\\server", "C:\\Work"},   // a network name without its share
+        {"\\\\server", "C:\\Work"},  // a network name without its share
     };
     for (const Case& c : cases) {
         platform.directory = c.directory;
@@ -128,13 +128,14 @@ TEST(WindowsWildcardMatch, LetterCaseIgnoredAndStarDotStarMatchesAll) {
         {"*.mac", "a.macx", false}, {"*x*", "abc", false},      {"", "", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(windowsWildcardMatch(c.pattern, c.name), c.matches)
-            << c.pattern << " " << c.name;
+        EXPECT_EQ(windowsWildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
 TEST(LookupWindowsFile, FirstMatchInNameOrderWithoutRegardToCase) {
     WindowsNamesPlatform platform;
-    platform.files = {{"c:\\w\\b.mac", "bb"}, {"c:\\w\\A.mac", "a"}, {"c:\\w\\c.txt", "ccc"},
+    platform.files = {{"c:\\w\\b.mac", "bb"},
+                      {"c:\\w\\A.mac", "a"},
+                      {"c:\\w\\c.txt", "ccc"},
                       {"c:\\top.mac", "t"}};
     LookupResult found = lookupWindowsFile(platform, "c:\\w\\*.MAC");
     ASSERT_TRUE(found.found);

@@ -36,7 +36,8 @@ int openTemporary(Platform& platform, const std::string& name, FileHandle& file)
     PathStatus status = platform.statPath(target);
     if (status.exists && !status.isRegular) return kWriteInPlace;
 
-    std::string pattern = directoryOf(target) + host::kSeparator + "." + baseNameOf(target) + ".olvx-XXXXXX";
+    std::string pattern =
+        directoryOf(target) + host::kSeparator + "." + baseNameOf(target) + ".olvx-XXXXXX";
     std::string temporary;
     PlatformHandle handle = kNoHandle;
     int created = platform.createTemporary(pattern, temporary, handle);

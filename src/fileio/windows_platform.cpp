@@ -94,8 +94,8 @@ bool toUtf8(const wchar_t* wide, std::size_t length, std::string& text) {
                                 nullptr, 0, nullptr, nullptr);
     if (n <= 0) return false;
     text.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(length),
-                        text.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(length), text.data(),
+                        n, nullptr, nullptr);
     return true;
 }
 
@@ -326,7 +326,8 @@ class WindowsPlatform final : public Platform {
         if (!isDiskFile(file)) return 0;  // a console, a pipe or NUL keeps no data to flush
         if (FlushFileBuffers(file)) return 0;
         DWORD error = GetLastError();
-        return (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) ? 0 : errnoOf(error);
+        return (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) ? 0
+                                                                                 : errnoOf(error);
     }
 
     int closeHandle(PlatformHandle handle) override {
@@ -413,8 +414,8 @@ class WindowsPlatform final : public Platform {
                 fill(status, info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow,
                      type == FILE_TYPE_DISK);
                 status.device = info.dwVolumeSerialNumber;
-                status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                               info.nFileIndexLow;
+                status.inode =
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
                 return status;
             }
             if (type != FILE_TYPE_DISK) {
@@ -495,9 +496,7 @@ class WindowsPlatform final : public Platform {
         return names;
     }
 
-    std::uint32_t newFileMode() override {
-        return 0666;
-    }
+    std::uint32_t newFileMode() override { return 0666; }
 
   private:
     /// A file that another process holds open (sharing it for deleting) cannot be replaced the
@@ -539,8 +538,8 @@ class WindowsPlatform final : public Platform {
                      bool onDisk) {
         status.exists = true;
         status.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        status.isRegular = onDisk && !status.isDirectory &&
-                           (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+        status.isRegular =
+            onDisk && !status.isDirectory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
         status.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
         status.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
         status.mode = status.writable ? 0666 : 0444;

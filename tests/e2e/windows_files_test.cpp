@@ -35,8 +35,7 @@ std::string error(const std::string& text) {
 class WindowsProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!testingWindowsProgram())
-            GTEST_SKIP() << "OLVX_TEST_PROGRAM names no Windows program";
+        if (!testingWindowsProgram()) GTEST_SKIP() << "OLVX_TEST_PROGRAM names no Windows program";
         writeFile(dir.file("m.mac"), kBinary);
     }
 
@@ -99,12 +98,18 @@ TEST_F(WindowsProgram, NamesThatDifferOnlyInCaseAreTheSameFile) {
     for (const Case& c : cases) {
         RunResult r = run({c.binaryArg, c.textArg, "/T"});
         EXPECT_EQ(r.exitCode, 1) << c.name;
-        EXPECT_EQ(r.console, banner() + error("Input file and output file are the same.") +
-                                 "\r\n" + usage() + "\r\n")
+        EXPECT_EQ(r.console, banner() + error("Input file and output file are the same.") + "\r\n" +
+                                 usage() + "\r\n")
             << c.name;
         EXPECT_EQ(readFile(dir.file("m.mac")), kBinary) << c.name;
         EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"m.mac"})) << c.name;
     }
+    // Letters beyond ASCII have a case too: the file system folds them as well.
+    writeFile(dir.file("\xC3\xA4rger.mac"), kBinary);                   // "ärger.mac"
+    RunResult r = run({"\xC3\xA4rger.mac", "\xC3\x84RGER.MAC", "/T"});  // "ÄRGER.MAC"
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, banner() + error("Input file and output file are the same.") + "\r\n" +
+                             usage() + "\r\n");
 }
 
 TEST_F(WindowsProgram, ReadOnlyAttributeRefusesTheOutputFile) {
@@ -112,10 +117,9 @@ TEST_F(WindowsProgram, ReadOnlyAttributeRefusesTheOutputFile) {
     ASSERT_EQ(chmod(dir.file("m.txt").c_str(), 0444), 0);  // wine's read-only attribute
     RunResult r = run({"m.mac", "m.txt", "/T", "/A-"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.console, banner() +
-                             error("Output file " + windowsName(dir.file("m.txt")) +
-                                   " is Read Only!") +
-                             "\r\n");
+    EXPECT_EQ(r.console,
+              banner() + error("Output file " + windowsName(dir.file("m.txt")) + " is Read Only!") +
+                  "\r\n");
     EXPECT_EQ(readFile(dir.file("m.txt")), kOldText);
 }
 
@@ -158,12 +162,19 @@ TEST_F(WindowsProgram, ConsoleLinesEndInCrLfAndAnswersMayEndInCrLf) {
 TEST_F(WindowsProgram, NamesBeyondAsciiAndBeyond260Characters) {
     // Names reach the program as UTF-16 and the files as UTF-8 on wine's drive Z:; a name
     // longer than the classic 260-character limit is opened in its long form.
-    writeFile(dir.file("gr\xC3\xB6\xC3\x9F" "e.mac"), kBinary);
-    RunResult r = run({"gr\xC3\xB6\xC3\x9F" "e.mac", "\xC3\x84rger.txt", "/T"});
+    writeFile(dir.file("gr\xC3\xB6\xC3\x9F"
+                       "e.mac"),
+              kBinary);
+    RunResult r =
+        run({"gr\xC3\xB6\xC3\x9F"
+             "e.mac",
+             "\xC3\x84rger.txt", "/T"});
     EXPECT_EQ(r.exitCode, 0) << r.console;
     std::string text = readFile(dir.file("\xC3\x84rger.txt"));
     EXPECT_EQ(text.rfind("*\r\n* Converted by OLVX from: " +
-                             windowsName(dir.file("gr\xC3\xB6\xC3\x9F" "e.mac")) + "\r\n",
+                             windowsName(dir.file("gr\xC3\xB6\xC3\x9F"
+                                                  "e.mac")) +
+                             "\r\n",
                          0),
               0u)
         << text;

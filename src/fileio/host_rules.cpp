@@ -2,8 +2,9 @@
 #include "fileio/host_rules.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h first.
+#include <shellapi.h>
 #endif
 
 namespace olvx::host {

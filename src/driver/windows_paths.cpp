@@ -73,6 +73,10 @@ std::string foldedCase(std::string_view name) {
 }  // namespace
 
 bool windowsWildcardMatch(std::string_view pattern, std::string_view name) {
+    // As in a shell, a leading '.' is matched only by a '.' of the pattern: so the temporary
+    // files of the safe write (".name.olvx-…"), left behind by a run that was killed, are
+    // never taken for a file that "*.*" names.
+    if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
     if (matchFrom(pattern, name)) return true;
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
         name.find('.') == name.npos)

@@ -17,7 +17,8 @@ namespace olvx {
 bool resolveWindowsPath(Platform& platform, std::string_view name, std::string& path);
 
 /// Matches a name against '*' and '?' without regard to ASCII letter case; a pattern that
-/// ends in ".*" also matches a name without that extension, so "*.*" matches every name.
+/// ends in ".*" also matches a name without that extension, so "*.*" matches every name but
+/// those that begin with '.', which only a pattern beginning with '.' matches.
 bool windowsWildcardMatch(std::string_view pattern, std::string_view name);
 
 /// The first regular file that a resolved Windows name matches, in name order.

@@ -122,10 +122,19 @@ TEST(WindowsWildcardMatch, LetterCaseIgnoredAndStarDotStarMatchesAll) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.mac", "A.MAC", true},   {"*.MAC", "a.mac", true},   {"*.*", "README", true},
-        {"*.*", ".hidden", true},   {"*", ".hidden", true},     {"a.*", "a", true},
-        {"a.*", "ab", false},       {"?.txt", "ab.txt", false}, {"a?c", "AbC", true},
-        {"*.mac", "a.macx", false}, {"*x*", "abc", false},      {"", "", true},
+        {"*.mac", "A.MAC", true},
+        {"*.MAC", "a.mac", true},
+        {"*.*", "README", true},
+        {"*.*", ".a.olvx-x1", false},
+        {"*", ".hidden", false},
+        {".*", ".hidden", true},
+        {"a.*", "a", true},
+        {"a.*", "ab", false},
+        {"?.txt", "ab.txt", false},
+        {"a?c", "AbC", true},
+        {"*.mac", "a.macx", false},
+        {"*x*", "abc", false},
+        {"", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(windowsWildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

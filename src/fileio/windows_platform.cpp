@@ -127,6 +127,7 @@ std::string plainName(std::string name) {
     return name;
 }
 
+// Kernel handles are 32-bit values sign-extended to a pointer, so they fit PlatformHandle.
 HANDLE toHandle(PlatformHandle handle) {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
 }

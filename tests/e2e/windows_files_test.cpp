@@ -206,6 +206,18 @@ TEST_F(WindowsProgram, TheNulDeviceIsWrittenAndNoFileMade) {
     }
 }
 
+TEST_F(WindowsProgram, LeftoverTemporaryFilesAreNeverTakenForAFile) {
+    // A run that was killed while it wrote may leave its temporary file; "*.*" (what a
+    // directory stands for) never names it, so no later run reads or replaces it.
+    std::remove(dir.file("m.mac").c_str());
+    writeFile(dir.file(".m.mac.olvx-k1ll3d"), kBinary);
+    RunResult r = run({".", "out.txt", "/T"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, banner() + error("Neither file exists.") + "\r\n" + usage() + "\r\n");
+    EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{".m.mac.olvx-k1ll3d"}));
+    EXPECT_EQ(readFile(dir.file(".m.mac.olvx-k1ll3d")), kBinary);
+}
+
 /// A second Windows process that holds a file open for reading (windows/hold_file.cpp).
 class FileHolder {
   public:

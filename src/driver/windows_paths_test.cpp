@@ -171,7 +171,6 @@ TEST(HostRules, NamesOfThisHost) {
         EXPECT_FALSE(host::sameName("/work/A.MAC", "/work/a.mac"));
         EXPECT_TRUE(host::kSlashPathRule);
         EXPECT_FALSE(host::isSeparator('\\'));
-        EXPECT_FALSE(host::hasDriveLetter("c:\\a.mac"));
     }
     EXPECT_TRUE(host::sameName("/work/a.mac", "/work/a.mac"));
     EXPECT_TRUE(host::isSeparator('/'));

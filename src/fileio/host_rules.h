@@ -28,12 +28,6 @@ constexpr bool isSeparator(char c) {
     return c == '/' || (kWindowsNames && c == '\\');
 }
 
-/// True when the name begins with a drive letter and ':' (only Windows names have one).
-constexpr bool hasDriveLetter(std::string_view name) {
-    return kWindowsNames && name.size() >= 2 && name[1] == ':' &&
-           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-}
-
 /// True when two resolved names name one file by their spelling alone: byte for byte on
 /// POSIX, without regard to letter case on Windows.
 bool sameName(std::string_view a, std::string_view b);

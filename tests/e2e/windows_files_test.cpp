@@ -2,6 +2,8 @@
 // separators, letter case, the read-only attribute, replacing a file that another process
 // holds open, and the CR LF console. Skipped unless OLVX_TEST_PROGRAM names an .exe.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,7 +258,8 @@ class FileHolder {
         // Wait until the holder has the file open.
         std::string line;
         char c;
-        while (line.find('\n') == std::string::npos && read(output_, &c, 1) == 1) line += c;
+        while (line.find('\n') == std::string::npos && readable() && read(output_, &c, 1) == 1)
+            line += c;
         opened_ = line == "open\n";
         if (!opened_) status_ = line;
     }
@@ -267,11 +270,18 @@ class FileHolder {
         input_ = -1;
         std::string content;
         char buffer[4096];
-        for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; readable() && (n = read(output_, buffer, sizeof buffer)) > 0;)
             content.append(buffer, static_cast<std::size_t>(n));
         close(output_);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            // Its output has ended; give it a moment to exit, then end it.
+            for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(100000);
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+            }
+        }
         pid_ = -1;
         return content;
     }
@@ -285,6 +295,12 @@ class FileHolder {
     const std::string& status() const { return status_; }
 
   private:
+    /// Waits for output of the holder; a holder silent for 20 seconds is taken as gone.
+    bool readable() const {
+        pollfd fd = {output_, POLLIN, 0};
+        return poll(&fd, 1, 20000) > 0;
+    }
+
     bool available_ = false;
     bool opened_ = false;
     std::string status_;

@@ -134,6 +134,8 @@ lint:
 clean:
 	rm -rf build build-*
 
+include windows/windows.mk
+
 # Builds an optimised olvx, dynamic and static, with the microbenchmarks, runs the
 # microbenchmarks, then times the whole program against cat, dd conv=fsync and wc -w
 # (bench/run.sh).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/prompts.h"
+#include "fileio/host_rules.h"
 
 namespace olvx {
 namespace {
@@ -14,11 +15,11 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\t';
 }
 
-/// An argument that begins with '/' and holds another '/' is an absolute path on this host.
+/// An argument that begins with '/' and holds another '/' is an absolute path on a POSIX host.
 bool isSwitchWord(std::string_view word) {
     if (word.empty()) return false;
     if (word[0] == '-') return true;
-    return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
+    return word[0] == '/' && (!host::kSlashPathRule || word.find('/', 1) == std::string_view::npos);
 }
 
 void setSwitchNumber(RunContext& ctx, std::int16_t& field, std::string_view word) {

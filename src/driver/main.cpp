@@ -6,6 +6,7 @@
 
 #include "diag/reporter.h"
 #include "driver/run_flow.h"
+#include "fileio/host_rules.h"
 #include "fileio/platform.h"
 
 namespace {
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     try {
         static olvx::RunContext context(olvx::hostPlatform());
         ctx = &context;
-        for (int i = 1; i < argc; ++i) context.arguments.emplace_back(argv[i]);
+        context.arguments = olvx::host::commandArguments(argc, argv);
     } catch (const std::bad_alloc&) {
         return noMemoryAtStart();
     }

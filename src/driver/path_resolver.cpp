@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "driver/windows_paths.h"
+#include "fileio/host_rules.h"
+
 namespace olvx {
 
 bool hasWildcards(std::string_view name) {
@@ -33,6 +36,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
+    if constexpr (host::kWindowsNames) return resolveWindowsPath(platform, name, path);
     std::string full;
     if (name.empty() || name[0] != '/') {
         std::string current = platform.currentDirectory();
@@ -76,6 +80,7 @@ bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
 }
 
 LookupResult lookupFile(Platform& platform, const std::string& path) {
+    if constexpr (host::kWindowsNames) return lookupWindowsFile(platform, path);
     LookupResult result;
     std::size_t slash = path.rfind('/');
     std::string_view last =

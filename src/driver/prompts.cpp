@@ -5,6 +5,7 @@
 
 #include "driver/command_line.h"
 #include "driver/path_resolver.h"
+#include "fileio/host_rules.h"
 
 namespace olvx {
 namespace {
@@ -43,7 +44,7 @@ char answerLetter(const std::string& answer) {
 }
 
 bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
-    if (a.name == b.name) return true;
+    if (host::sameName(a.name, b.name)) return true;
     if (!a.exists || !b.exists) return false;
     PathStatus sa = platform.statPath(a.name);
     PathStatus sb = platform.statPath(b.name);

@@ -3,19 +3,20 @@
 
 #include <cerrno>
 
+#include "fileio/host_rules.h"
 #include "fileio/io_status.h"
 
 namespace olvx {
 namespace {
 
 std::string directoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
+    std::size_t slash = path.find_last_of(host::kSeparators);
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
+    std::size_t slash = path.find_last_of(host::kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -30,7 +31,7 @@ std::string temporaryPattern(const std::string& target) {
     std::string base = baseNameOf(target);
     std::size_t room = kMaxNameLength - 1 - kTemporarySuffix.size();
     if (base.size() > room) base.resize(room);
-    return directoryOf(target) + "/." + base + std::string(kTemporarySuffix);
+    return directoryOf(target) + host::kSeparator + "." + base + std::string(kTemporarySuffix);
 }
 
 /// The kernel's rule for following a link (protected_symlinks), applied whatever the host's
@@ -76,7 +77,7 @@ ReplaceTarget resolveTarget(Platform& platform, const std::string& name) {
         }
         result.path = !link.target.empty() && link.target[0] == '/'
                           ? link.target
-                          : directoryOf(result.path) + "/" + link.target;
+                          : directoryOf(result.path) + host::kSeparator + link.target;
         if (!platform.linkStatus(result.path, link)) {
             result.status = EACCES;
             return result;

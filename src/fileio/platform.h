@@ -146,6 +146,12 @@ class Platform {
     /// Holds back the stopping signals while a file is being rewritten in place (true), or lets
     /// them through again, acting on any that came meanwhile (false).
     virtual void holdSignals(bool /*hold*/) {}
+    /// The current directory of a drive letter ("x:\dir"), on hosts that keep one per drive;
+    /// empty when there is no such drive or the host has no drives.
+    virtual std::string currentDirectoryOfDrive(char drive) {
+        (void)drive;
+        return {};
+    }
 };
 
 /// Prepares the process before anything else is done: every one of the standard

@@ -28,6 +28,40 @@ std::vector<std::string> wrapperCommand() {
     return words;
 }
 
+std::vector<std::string> programCommand() {
+    const char* program = std::getenv("OLVX_TEST_PROGRAM");
+    if (program == nullptr || *program == '\0') return {OLVX_BINARY};
+    std::vector<std::string> words;
+    std::istringstream split(program);
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+}
+
+std::string windowsProgramPath() {
+    for (const std::string& word : programCommand()) {
+        if (word.size() > 4 && word.compare(word.size() - 4, 4, ".exe") == 0) return word;
+    }
+    return {};
+}
+
+bool testingWindowsProgram() {
+    return !windowsProgramPath().empty();
+}
+
+namespace {
+
+/// A Windows program takes a word that begins with '/' for a switch, so an absolute name of
+/// this host is handed to it as wine's drive Z: names it ("/tmp/a.mac" as "Z:/tmp/a.mac").
+/// Only a word whose directory exists is a name: "/B/A" stays the switch it is.
+std::string hostArgument(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '/' || arg.find('/', 1) == std::string::npos) return arg;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(arg).parent_path(), ec)) return arg;
+    return "Z:" + arg;
+}
+
+}  // namespace
+
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -35,8 +69,10 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
     // OLVX_E2E_WRAPPER runs olvx under a tool such as valgrind; its words go before olvx.
     std::vector<std::string> wrapper = wrapperCommand();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
-    command.push_back(OLVX_BINARY);
-    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> program = programCommand();
+    command.insert(command.end(), program.begin(), program.end());
+    bool windows = testingWindowsProgram();
+    for (const std::string& arg : args) command.push_back(windows ? hostArgument(arg) : arg);
     std::vector<char*> argv;
     for (auto& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);

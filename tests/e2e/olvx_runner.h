@@ -23,6 +23,16 @@ struct RunOptions {
 /// The command that olvx runs under, from the words of OLVX_E2E_WRAPPER (none when unset).
 std::vector<std::string> wrapperCommand();
 
+/// The program the tests run: the words of OLVX_TEST_PROGRAM (such as "wine /x/olvx.exe")
+/// when set, else the olvx built beside the tests.
+std::vector<std::string> programCommand();
+
+/// True when the program the tests run is a Windows program (its file name ends in ".exe").
+bool testingWindowsProgram();
+
+/// The file name of the Windows program under test ("" when the program is no .exe).
+std::string windowsProgramPath();
+
 /// Runs olvx with the arguments, standard input fed from options.input.
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
 

@@ -549,6 +549,20 @@ class WindowsPlatform final : public Platform {
 
 }  // namespace
 
+void prepareProcess() {
+    // A program started without a console has no standard handles: give each the null device,
+    // so that nothing the program opens later is taken for its console.
+    const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (DWORD kind : kinds) {
+        HANDLE handle = GetStdHandle(kind);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+        HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        if (null != INVALID_HANDLE_VALUE) SetStdHandle(kind, null);
+    }
+}
+
 Platform& hostPlatform() {
     static WindowsPlatform platform;
     return platform;

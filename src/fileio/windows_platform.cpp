@@ -556,9 +556,9 @@ void prepareProcess() {
     for (DWORD kind : kinds) {
         HANDLE handle = GetStdHandle(kind);
         if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-        HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE null =
+            CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         if (null != INVALID_HANDLE_VALUE) SetStdHandle(kind, null);
     }
 }

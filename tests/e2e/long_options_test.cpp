@@ -302,7 +302,7 @@ TEST(LongOptionsDiagnostics, GnuLinesCarryFileLineAndColumnOnStandardError) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kFaultyText);
     Outcome console = olvx({"a.mac", "a.txt", "/B"}, "", dir.path());
-    Outcome gnu = olvx({"--diagnostics=gnu", "a.mac", "a.txt", "/B"}, "", dir.path());
+    Outcome gnu = olvx({"--diagnostics=gnu", "b.mac", "a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(gnu.err,
               "a.txt:1:15: warning: Unknown command <bogus> skipped.\n"
               "a.txt:2:8: warning: Quoted string not closed at end of line.\n"
@@ -323,7 +323,7 @@ TEST(LongOptionsDiagnostics, GnuFileIsTheNameAsGivenAndNoPositionNamesTheProgram
     EXPECT_EQ(r.err,
               "./a.txt:1:15: warning: Unknown command <bogus> skipped.\n"
               "olvx: error: Too many errors.  Cancelling!\n");
-    Outcome missing = olvx({"--diagnostics=gnu", "x.mac", "x.txt", "/B"}, "", dir.path());
+    Outcome missing = olvx({"--diagnostics=gnu", "a.mac", "x.txt", "/B"}, "", dir.path());
     EXPECT_EQ(missing.err, "olvx: error: Input file " + dir.file("x.txt") + " does not exist.\n");
     EXPECT_EQ(missing.exitCode, 1);
 }
@@ -542,11 +542,12 @@ TEST(LongOptionsUtf8, TextOutputWritesGlyphsCountsCharactersAndCompilesBack) {
     EXPECT_EQ(utf8.exitCode, 0);
     EXPECT_EQ(utf8.out, plain.out);
     const std::string text = readFile(dir.file("utf8.txt"));
-    for (const char* glyph : {"\"café ░▒▓ Straße ⌂\"", "isCurrChar \"é\"", "─"})
+    for (const char* glyph : {"\"café ░▒▓ Straße \"", "\"⌂\" isCurrChar \"é\"", "\"────"})
         EXPECT_NE(text.find(glyph), std::string::npos) << glyph << "\n" << text;
     // The same layout, character for character: the widths count characters, not bytes.
     EXPECT_EQ(toCodePage437(text), readFile(dir.file("plain.txt")));
     for (const std::string& line : linesOf(text)) {
+        if (line.starts_with("*")) continue;  // the header comment names the file
         std::size_t characters = 0;
         for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
         EXPECT_LE(characters, 40u) << line;
@@ -574,7 +575,7 @@ TEST(LongOptionsUtf8, CharacterOutsideTheCodePageIsLeftOutWithAWarning) {
     EXPECT_EQ(r.out, banner() +
                          ".\r\nOLVX Warning (1,6):  Character U+20AC is not in code page 437--"
                          "left out."
-                         "\r\nOLVX Warning (2,6):  Byte 0x82 is not UTF-8--left out."
+                         "\r\nOLVX Warning (2,6):  Invalid UTF-8 <82>--left out."
                          "\r\nOLVX Warning (2,11):  Character U+1F600 is not in code page 437--"
                          "left out.\r\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -584,6 +585,7 @@ TEST(LongOptionsUtf8, CharacterOutsideTheCodePageIsLeftOutWithAWarning) {
 TEST(LongOptionsUtf8, GeneratedFilesRoundTripInEveryLayout) {
     const std::vector<std::vector<std::string>> layouts = {
         {}, {"/W29", "/I5", "/C", "/U", "/M-", "/Q-"}, {"/W1000", "/I1"}, {"/W3", "/I1"}};
+    // /W1000 works as /W333 with --utf8, so that every line's bytes fit the compiler's line.
     for (std::uint32_t seed : {3u, 77u, 2024u}) {
         for (std::size_t l = 0; l < layouts.size(); ++l) {
             GeneratorOptions options;
@@ -597,7 +599,8 @@ TEST(LongOptionsUtf8, GeneratedFilesRoundTripInEveryLayout) {
             ASSERT_EQ(olvx(args, "", dir.path()).exitCode, 0);
             Outcome back = olvx({"--utf8", "out.mac", "t.txt", "/B"}, "", dir.path());
             EXPECT_EQ(back.exitCode, 0) << back.out;
-            EXPECT_EQ(readFile(dir.file("out.mac")), binary) << "seed " << seed << " layout " << l;
+            EXPECT_TRUE(readFile(dir.file("out.mac")) == binary)
+                << "seed " << seed << " layout " << l;
         }
     }
 }

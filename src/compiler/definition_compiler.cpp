@@ -179,8 +179,12 @@ bool Definition::utf8Character(std::string_view sequence, Position at, std::uint
         codePoint.append("U+");
         constexpr std::string_view kHex = "0123456789ABCDEF";
         const int digits = decoded.codePoint > 0xFFFF ? 5 : 4;
-        for (int i = digits - 1; i >= 0; --i) codePoint.append(kHex[(decoded.codePoint >> (4 * i)) & 0xF]);
-        reporter_.warning(MessageText{"Character ", codePoint.view(), " is not in code page 437--left out."}.view(), at);
+        for (int i = digits - 1; i >= 0; --i)
+            codePoint.append(kHex[(decoded.codePoint >> (4 * i)) & 0xF]);
+        reporter_.warning(
+            MessageText{"Character ", codePoint.view(), " is not in code page 437--left out."}
+                .view(),
+            at);
         return false;
     }
     FixedText<16> bytes;
@@ -229,7 +233,8 @@ void Definition::utf8Byte(std::uint8_t byte) {
 void Definition::flushUtf8() {
     if (sequenceLength_ == 0) return;
     std::uint8_t character = 0;
-    if (utf8Character(std::string_view(sequence_.data(), sequenceLength_), sequenceAt_, character)) {
+    if (utf8Character(std::string_view(sequence_.data(), sequenceLength_), sequenceAt_,
+                      character)) {
         emitByte(kOpInputCh);
         emitByte(character);
     }
@@ -240,7 +245,8 @@ void Definition::currentCharString(std::uint8_t quote) {
     isCurrCharPending_ = false;
     if (state_.utf8) {
         const Position at = reader_.scanPosition();
-        std::string_view rest = reader_.line().substr(std::min<std::size_t>(at.column - 1, reader_.line().size()));
+        std::string_view rest =
+            reader_.line().substr(std::min<std::size_t>(at.column - 1, reader_.line().size()));
         if (!rest.empty() && static_cast<std::uint8_t>(rest[0]) >= 0x80) {
             Utf8Char decoded = decodeUtf8(rest);
             SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote, decoded.length);
@@ -249,7 +255,8 @@ void Definition::currentCharString(std::uint8_t quote) {
             bool ok = utf8Character(rest.substr(0, decoded.length), at, character);
             if (ok) emitByte(character);
             if (!ok || !quoted.closed)
-                reporter_.error("Quoted string after isCurrChar can only be a single letter.", quoted.at);
+                reporter_.error("Quoted string after isCurrChar can only be a single letter.",
+                                quoted.at);
             return;
         }
     }

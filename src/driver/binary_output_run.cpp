@@ -29,8 +29,7 @@ class FileBlockSource : public BlockSource {
         std::span<const std::uint8_t> block = nextBlock();
         if (skipByteOrderMark_ && !block.empty()) {
             skipByteOrderMark_ = false;
-            const std::string_view start(reinterpret_cast<const char*>(block.data()),
-                                         block.size());
+            const std::string_view start(reinterpret_cast<const char*>(block.data()), block.size());
             if (start.starts_with(kUtf8ByteOrderMark))
                 block = block.subspan(kUtf8ByteOrderMark.size());
         }

@@ -14,7 +14,8 @@ TEST(GnuDiagnosticLine, PositionFileSeverityAndText) {
         const char* line;
     } cases[] = {
         {{"a.txt", false, 12, 5, "Unknown command"}, "a.txt:12:5: warning: Unknown command\n"},
-        {{"dir/b.txt", true, 3, 1, "Label not defined."}, "dir/b.txt:3:1: error: Label not defined.\n"},
+        {{"dir/b.txt", true, 3, 1, "Label not defined."},
+         "dir/b.txt:3:1: error: Label not defined.\n"},
         {{"a.txt", false, 0, 1, "x"}, "a.txt:0:1: warning: x\n"},
         {{"-", true, 65535, 65535, "x"}, "-:65535:65535: error: x\n"},
         {{"a.txt", true, 0, 0, "Too many errors.  Cancelling!"},
@@ -43,13 +44,18 @@ TEST(JsonString, EscapesControlBytesQuotesAndBytesThatAreNotUtf8) {
         {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
         {"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
         {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-        {"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80\""},
+        {"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80",
+         "\"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80\""},
         {"\x82", "\"\\u0082\""},
-        {"a\xFF" "b", "\"a\\u00ffb\""},
-        {"\xC3", "\"\\u00c3\""},                  // cut short at the end
-        {"\xE2\x96" "x", "\"\\u00e2\\u0096x\""},  // cut short inside
+        {"a\xFF"
+         "b",
+         "\"a\\u00ffb\""},
+        {"\xC3", "\"\\u00c3\""},  // cut short at the end
+        {"\xE2\x96"
+         "x",
+         "\"\\u00e2\\u0096x\""},                        // cut short inside
         {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // a surrogate
-        {"\xC0\xAF", "\"\\u00c0\\u00af\""},              // an overlong form
+        {"\xC0\xAF", "\"\\u00c0\\u00af\""},             // an overlong form
     };
     for (const Case& c : cases) {
         std::string out;

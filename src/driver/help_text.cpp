@@ -6,7 +6,7 @@
 namespace olvx {
 namespace {
 
-constexpr std::array<std::string_view, 26> kLines = {
+constexpr std::array<std::string_view, 27> kLines = {
     "Switches (with '/' or '-'; a flag takes + to set, - to clear, nothing to set):",
     "     /W<n>\t\tLine width of text output (default 80)",
     "     /U[+|-]\t\tUnderscores in command names and labels (default off)",
@@ -32,7 +32,8 @@ constexpr std::array<std::string_view, 26> kLines = {
     "     --eol=lf\t\tText output with LF line breaks (default CR LF)",
     "     --list-commands\tEvery command name with its opcode and operand",
     "     --list-keys\tEvery key name with its key code",
-    "     --\t\tEvery later argument is a file name or letter; - is standard input or output",
+    "     --\t\tEnds the switches: every later word is a name or a letter",
+    "     -\t\tAs a file name: standard input or standard output",
 };
 
 }  // namespace

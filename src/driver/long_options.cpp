@@ -7,8 +7,18 @@
 namespace olvx {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Check, Werror, Utf8, ListCommands, ListKeys,
-                      Diagnostics, Eol };
+enum class OptionId {
+    Help,
+    Version,
+    Quiet,
+    Check,
+    Werror,
+    Utf8,
+    ListCommands,
+    ListKeys,
+    Diagnostics,
+    Eol
+};
 
 struct OptionSpec {
     std::string_view name;
@@ -43,10 +53,9 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-std::string invalidValue(std::string_view value, std::string_view option,
-                         std::string_view valid) {
-    return "invalid argument " + quoted(value) + " for " + quoted(option) + " (valid: " +
-           std::string(valid) + ")";
+std::string invalidValue(std::string_view value, std::string_view option, std::string_view valid) {
+    return "invalid argument " + quoted(value) + " for " + quoted(option) +
+           " (valid: " + std::string(valid) + ")";
 }
 
 void noteInfo(LongOptions& options, InfoRequest request) {
@@ -125,8 +134,8 @@ LongOptionReading readLongOptions(std::span<const std::string> arguments) {
         std::string_view value;
         if (equals != std::string_view::npos) {
             if (!spec->takesValue) {
-                reading.error = "option " + quoted("--" + std::string(name)) +
-                                " doesn't allow an argument";
+                reading.error =
+                    "option " + quoted("--" + std::string(name)) + " doesn't allow an argument";
                 return reading;
             }
             value = body.substr(equals + 1);

@@ -53,8 +53,7 @@ TEST(LongOptions, ValuesAfterEqualsOrAsTheNextWord) {
     } cases[] = {
         {{"--diagnostics=json"}, DiagnosticsFormat::Json, LineEnd::CrLf},
         {{"--diagnostics", "gnu"}, DiagnosticsFormat::Gnu, LineEnd::CrLf},
-        {{"--diagnostics=gnu", "--diagnostics=console"}, DiagnosticsFormat::Console,
-         LineEnd::CrLf},
+        {{"--diagnostics=gnu", "--diagnostics=console"}, DiagnosticsFormat::Console, LineEnd::CrLf},
         {{"--eol=lf", "--eol=crlf"}, DiagnosticsFormat::Console, LineEnd::CrLf},
         {{"--eol", "lf"}, DiagnosticsFormat::Console, LineEnd::Lf},
     };

@@ -14,9 +14,9 @@ TEST(CodePage437, KnownGlyphsEncodeToTheirUtf8Bytes) {
         std::uint8_t byte;
         const char* utf8;
     } cases[] = {
-        {0x82, "é"}, {0xB0, "░"}, {0xE1, "ß"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"},
-        {0xC9, "╔"}, {0xDB, "█"}, {0xE0, "α"}, {0xEC, "∞"}, {0xFB, "√"}, {0xFE, "■"},
-        {0xFF, "\xC2\xA0"}, {0x01, "☺"}, {0x1F, "▼"}, {'A', "A"}, {' ', " "}, {'~', "~"},
+        {0x82, "é"},        {0xB0, "░"}, {0xE1, "ß"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"},
+        {0xC9, "╔"},        {0xDB, "█"}, {0xE0, "α"}, {0xEC, "∞"}, {0xFB, "√"}, {0xFE, "■"},
+        {0xFF, "\xC2\xA0"}, {0x01, "☺"}, {0x1F, "▼"}, {'A', "A"},  {' ', " "},  {'~', "~"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(codePage437ToUtf8(c.byte).view(), c.utf8) << int(c.byte);
@@ -68,7 +68,9 @@ TEST(Utf8, DecodesWellFormedSequences) {
         {"\xE0\xA0\x80", 0x800, 3},
         {"\xED\x9F\xBF", 0xD7FF, 3},
         {"\xEE\x80\x80", 0xE000, 3},
-        {"\xEF\xBF\xBF" "x", 0xFFFF, 3},
+        {"\xEF\xBF\xBF"
+         "x",
+         0xFFFF, 3},
         {"\xF0\x90\x80\x80", 0x10000, 4},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
         {std::string("\0x", 2), 0, 1},
@@ -86,22 +88,28 @@ TEST(Utf8, IllFormedSequencesTakeTheirLongestWellFormedStart) {
         std::string text;
         std::size_t length;
     } cases[] = {
-        {"\x80", 1},              // a stray continuation byte
-        {"\xBF" "a", 1},
-        {"\xC0\xAF", 1},          // overlong '/'
+        {"\x80", 1},  // a stray continuation byte
+        {"\xBF"
+         "a",
+         1},
+        {"\xC0\xAF", 1},  // overlong '/'
         {"\xC1\xBF", 1},
-        {"\xC2", 1},              // cut short at the end of the text
-        {"\xC2" "a", 1},
-        {"\xE0\x80\x80", 1},      // overlong three-byte form
-        {"\xE2\x82", 2},          // cut short after two bytes
-        {"\xE2\x82" "a", 2},
+        {"\xC2", 1},  // cut short at the end of the text
+        {"\xC2"
+         "a",
+         1},
+        {"\xE0\x80\x80", 1},  // overlong three-byte form
+        {"\xE2\x82", 2},      // cut short after two bytes
+        {"\xE2\x82"
+         "a",
+         2},
         {"\xED\xA0\x80", 1},      // a surrogate
         {"\xF0\x80\x80\x80", 1},  // overlong four-byte form
         {"\xF4\x90\x80\x80", 1},  // above U+10FFFF
         {"\xF0\x90\x80", 3},
         {"\xF5\x80\x80\x80", 1},
         {"\xFF", 1},
-        {"\x82", 1},              // a code page 437 byte read as UTF-8
+        {"\x82", 1},  // a code page 437 byte read as UTF-8
     };
     for (const Case& c : cases) {
         Utf8Char ch = decodeUtf8(c.text);

@@ -103,8 +103,7 @@ Outcome shell(const std::string& script, const std::string& directory) {
     std::string olvxCommand;
     for (const std::string& word : wrapperCommand()) olvxCommand += word + " ";
     olvxCommand += OLVX_BINARY;
-    return runProcess({"/bin/sh", "-c", "OLVX='" + olvxCommand + "'; " + script}, "",
-                      directory);
+    return runProcess({"/bin/sh", "-c", "OLVX='" + olvxCommand + "'; " + script}, "", directory);
 }
 
 const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
@@ -180,10 +179,14 @@ TEST(LongOptionsHelp, UsageThenEverySwitchAndLongOptionOnStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out.rfind(usageWithLf(), 0), 0u) << r.out;
-    for (const char* item : {"/W<n>", "(default 80)", "/I<n>", "(default 9)", "/E<n>",
-                             "(default 20)", "/C", "/Q", "/M", "/U", "/B", "/T", "/A", "/H",
-                             "/?", "--help", "--version", "--quiet", "--check", "--werror",
-                             "--diagnostics=gnu|json", "--utf8", "--eol=lf", "--list-commands",
+    for (const char* item : {"/W<n>",       "(default 80)", "/I<n>",
+                             "(default 9)", "/E<n>",        "(default 20)",
+                             "/C",          "/Q",           "/M",
+                             "/U",          "/B",           "/T",
+                             "/A",          "/H",           "/?",
+                             "--help",      "--version",    "--quiet",
+                             "--check",     "--werror",     "--diagnostics=gnu|json",
+                             "--utf8",      "--eol=lf",     "--list-commands",
                              "--list-keys"})
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
@@ -318,8 +321,8 @@ TEST(LongOptionsDiagnostics, GnuLinesCarryFileLineAndColumnOnStandardError) {
 TEST(LongOptionsDiagnostics, GnuFileIsTheNameAsGivenAndNoPositionNamesTheProgram) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kWarningsOnly);
-    Outcome r = olvx({"--diagnostics=gnu", "/E0", dir.file("a.mac"), "./a.txt", "/B"}, "",
-                     dir.path());
+    Outcome r =
+        olvx({"--diagnostics=gnu", "/E0", dir.file("a.mac"), "./a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(r.err,
               "./a.txt:1:15: warning: Unknown command <bogus> skipped.\n"
               "olvx: error: Too many errors.  Cancelling!\n");
@@ -334,6 +337,24 @@ TEST(LongOptionsDiagnostics, TextOutputWarningsNameTheTextFile) {
     Outcome r = olvx({"--diagnostics=gnu", "a.mac", "out.txt", "/T"}, "", dir.path());
     EXPECT_EQ(r.err, "out.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
     EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(LongOptionsDiagnostics, EachLineBeginsALineWhereTheConsoleSharesTheStream) {
+    TempDir dir;
+    writeFile(dir.file("w.mac"), kHeader + record(59, bytes({0x03, 0xCA})) + record(60, "\x05"));
+    // The console's progress dot stands before the message on the one stream.
+    Outcome merged = shell("$OLVX --diagnostics=gnu w.mac - /T 2>&1 >/dev/null", dir.path());
+    EXPECT_EQ(merged.out, banner() +
+                              ".\n-:4:30: warning: Unsupported op-code <202> in binary "
+                              "macro input.\n.\r\n");
+    Outcome both = shell("$OLVX --diagnostics=gnu w.mac a.txt /T 2>&1", dir.path());
+    EXPECT_EQ(both.out, banner() +
+                            ".\na.txt:4:30: warning: Unsupported op-code <202> in "
+                            "binary macro input.\n.\r\n");
+    // Apart, neither stream gets a line break of the other's.
+    Outcome apart = olvx({"--diagnostics=gnu", "w.mac", "b.txt", "/T"}, "", dir.path());
+    EXPECT_EQ(apart.out, banner() + "..\r\n");
+    EXPECT_EQ(apart.err, "b.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
 }
 
 TEST(LongOptionsDiagnostics, JsonOneObjectALine) {
@@ -386,8 +407,8 @@ TEST(LongOptionsCheck, TextOutputLaysOutAndWritesNothing) {
     TempDir dir;
     writeFile(dir.file("a.mac"), kHeader + record(59, bytes({0x03, 0xCA})) + record(60, "\x05"));
     Outcome r = olvx({"--check", "a.mac", "a.txt", "/T"}, "", dir.path());
-    EXPECT_EQ(r.out,
-              banner() + ".\r\nOLVX Warning (4,30):  Unsupported op-code <202> in binary macro "
+    EXPECT_EQ(r.out, banner() +
+                         ".\r\nOLVX Warning (4,30):  Unsupported op-code <202> in binary macro "
                          "input..\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"a.mac"});
@@ -505,6 +526,27 @@ TEST(LongOptionsStdio, APromptThatWouldReadTheDataIsAnError) {
     EXPECT_EQ(readFile(dir.file("old.mac")), compiled(kGoodText));
 }
 
+TEST(LongOptionsStdio, NameAskedWhileStandardInputIsFreeConsoleOnStandardError) {
+    TempDir dir;
+    writeFile(dir.file("a.txt"), kGoodText);
+    Outcome r = olvx({"-", "/B"}, "a.txt\n", dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, compiled(kGoodText));
+    EXPECT_EQ(r.err, banner() + "\r\nEnter 'text' macro filename: \r\n..\r\n");
+}
+
+TEST(LongOptionsStdio, TooLongOrBrokenInputIsRefused) {
+    TempDir dir;
+    const std::string big = kHeader + record(59, std::string(4089 - 6, '\x03')) + "x";
+    Outcome tooLong = olvx({"-", "a.txt", "/T"}, big, dir.path());
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_EQ(tooLong.out,
+              banner() + "\r\nOLVX Error:  - is not a valid Olvan binary macro file.\a\r\n");
+    EXPECT_FALSE(fileExists(dir.file("a.txt")));
+    Outcome fits = olvx({"-", "b.txt", "/T"}, big.substr(0, 4096), dir.path());
+    EXPECT_EQ(fits.exitCode, 0) << fits.out;
+}
+
 TEST(LongOptionsStdio, DirectionFollowsFromTheFileThatIsNotThere) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kGoodText);
@@ -531,7 +573,9 @@ std::string toCodePage437(const std::string& utf8) {
 
 TEST(LongOptionsUtf8, TextOutputWritesGlyphsCountsCharactersAndCompilesBack) {
     TempDir dir;
-    std::string body = literals("caf\x82 \xB0\xB1\xB2 Stra\xE1" "e \x7F");
+    std::string body = literals(
+        "caf\x82 \xB0\xB1\xB2 Stra\xE1"
+        "e \x7F");
     body += bytes({0xC8, 0x82});  // isCurrChar with the operand 0x82
     body += literals(std::string(60, '\xC4'));
     const std::string binary = kHeader + record(59, body);
@@ -559,7 +603,9 @@ TEST(LongOptionsUtf8, TextOutputWritesGlyphsCountsCharactersAndCompilesBack) {
 }
 
 TEST(LongOptionsUtf8, TextInputBecomesCodePageBytesAndSkipsTheByteOrderMark) {
-    const std::string utf8Text = "\xEF\xBB\xBF" "f1 \"é░ß\" isCurrChar '⌂' \"½\"\n";
+    const std::string utf8Text =
+        "\xEF\xBB\xBF"
+        "f1 \"é░ß\" isCurrChar '⌂' \"½\"\n";
     const std::string cp437Text = "f1 \"\x82\xB0\xE1\" isCurrChar '\x7F' \"\xAB\"\n";
     TempDir dir;
     writeFile(dir.file("u.txt"), utf8Text);
@@ -580,6 +626,43 @@ TEST(LongOptionsUtf8, CharacterOutsideTheCodePageIsLeftOutWithAWarning) {
                          "left out.\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(readFile(dir.file("u.mac")), compiled("f1 \"ab\"\n   \"xy\"\n"));
+}
+
+TEST(LongOptionsUtf8, WhatIsNoCodePageCharacterIsNamedWhereItStands) {
+    struct Case {
+        std::string line;
+        std::string console;
+        int exitCode;
+        std::string body;  ///< the text, without --utf8, that gives the same record
+    } cases[] = {
+        {"f1 \"a\xE2\x82\"", "\r\nOLVX Warning (1,6):  Invalid UTF-8 <E2 82>--left out.", 0,
+         "f1 \"a\""},
+        {"f1 \"\xE2\x82x\xC3\"",
+         "\r\nOLVX Warning (1,5):  Invalid UTF-8 <E2 82>--left out."
+         "\r\nOLVX Warning (1,8):  Invalid UTF-8 <C3>--left out.",
+         0, "f1 \"x\""},
+        {"f1 \"\xED\xA0\x80\"",
+         "\r\nOLVX Warning (1,5):  Invalid UTF-8 <ED>--left out."
+         "\r\nOLVX Warning (1,6):  Invalid UTF-8 <A0>--left out."
+         "\r\nOLVX Warning (1,7):  Invalid UTF-8 <80>--left out.",
+         0, "f1 \"\""},
+        {"f1 isCurrChar \"é\" \"Ω\"", "", 0, "f1 isCurrChar \"\x82\" \"\xEA\""},
+        {"f1 CursorUp isCurrChar '€'",
+         "\r\nOLVX Warning (1,25):  Character U+20AC is not in code page 437--left out."
+         "\r\nOLVX Error (1,28):  Quoted string after isCurrChar can only be a single letter.\a",
+         1, ""},
+        {"f1 isCurrChar 'éa'",
+         "\r\nOLVX Error (1,18):  Quoted string after isCurrChar can only be a single letter.\a", 1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("u.txt"), c.line + "\r\n");
+        Outcome r = olvx({"--utf8", "u.mac", "u.txt", "/B"}, "", dir.path());
+        EXPECT_EQ(r.out, banner() + "." + c.console + "\r\n") << c.line;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
+        if (!c.body.empty()) EXPECT_EQ(readFile(dir.file("u.mac")), compiled(c.body)) << c.line;
+    }
 }
 
 TEST(LongOptionsUtf8, GeneratedFilesRoundTripInEveryLayout) {

@@ -8,16 +8,14 @@ namespace olvx {
 void LineDiagnosticSink::report(const Message& message) {
     DiagnosticLine line{file_, message.kind == MessageKind::Error, message.at.line,
                         message.at.column, message.text};
-    std::string text =
-        format_ == DiagnosticsFormat::Json ? jsonDiagnosticLine(line) : gnuDiagnosticLine(line);
     // What the console wrote so far comes first; where both reach one file, a line the console
     // left open (progress dots) is ended, so that every message begins a line.
     console_.flush();
-    if (console_.lineOpen() && (console_.onStandardError() || platform_.outputIsErrorStream()))
-        text.insert(0, "\n");
+    const bool shared = console_.onStandardError() || platform_.outputIsErrorStream();
+    std::string text = shared && console_.lineOpen() ? "\n" : "";
+    text += format_ == DiagnosticsFormat::Json ? jsonDiagnosticLine(line) : gnuDiagnosticLine(line);
     platform_.writeStandardError(text);
-    if (console_.onStandardError() || platform_.outputIsErrorStream())
-        console_.lineEndedElsewhere();
+    if (shared) console_.lineEndedElsewhere();
 }
 
 }  // namespace olvx

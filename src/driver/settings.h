@@ -27,7 +27,7 @@ struct FileInfo {
     /// the output file. Never looked up, never asked about.
     bool standardStream = false;
     /// The name before it was resolved, as messages for tools show it.
-    std::string givenName;
+    std::string givenName{};
 };
 
 inline constexpr std::uint8_t kReadOnlyAttribute = 1;

@@ -661,7 +661,9 @@ TEST(LongOptionsUtf8, WhatIsNoCodePageCharacterIsNamedWhereItStands) {
         Outcome r = olvx({"--utf8", "u.mac", "u.txt", "/B"}, "", dir.path());
         EXPECT_EQ(r.out, banner() + "." + c.console + "\r\n") << c.line;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
-        if (!c.body.empty()) EXPECT_EQ(readFile(dir.file("u.mac")), compiled(c.body)) << c.line;
+        if (!c.body.empty()) {
+            EXPECT_EQ(readFile(dir.file("u.mac")), compiled(c.body)) << c.line;
+        }
     }
 }
 

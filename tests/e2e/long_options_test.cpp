@@ -468,10 +468,11 @@ TEST(LongOptionsStdio, TextToStandardOutputIsTheFileAndRoundTripsThroughAPipe) {
     EXPECT_EQ(piped.err, file.out);
     EXPECT_FALSE(fileExists(dir.file("-")));
 
-    Outcome round = shell("$OLVX a.mac - /T 2>/dev/null | $OLVX b.mac - /B", dir.path());
+    Outcome round = shell("$OLVX a.mac - /T | $OLVX b.mac - /B", dir.path());
     EXPECT_EQ(round.exitCode, 0) << round.out;
     EXPECT_EQ(readFile(dir.file("b.mac")), binary);
     EXPECT_EQ(round.out, banner() + "..\r\n");
+    EXPECT_EQ(round.err, banner() + "..\r\n") << "the first run's console";
 }
 
 TEST(LongOptionsStdio, BinaryFromStandardInput) {

@@ -158,6 +158,12 @@ void Definition::quotedString(std::uint8_t quote) {
         reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
 }
 
+/// Adds `value` as `digits` upper-case hexadecimal digits.
+void appendHex(FixedText<16>& text, char32_t value, int digits) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) text.append(kHex[(value >> (4 * i)) & 0xF]);
+}
+
 /// The length of the UTF-8 sequence that `lead` begins, or 1 when it begins none.
 std::size_t utf8SequenceLength(std::uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -177,10 +183,7 @@ bool Definition::utf8Character(std::string_view sequence, Position at, std::uint
         }
         FixedText<16> codePoint;
         codePoint.append("U+");
-        constexpr std::string_view kHex = "0123456789ABCDEF";
-        const int digits = decoded.codePoint > 0xFFFF ? 5 : 4;
-        for (int i = digits - 1; i >= 0; --i)
-            codePoint.append(kHex[(decoded.codePoint >> (4 * i)) & 0xF]);
+        appendHex(codePoint, decoded.codePoint, decoded.codePoint > 0xFFFF ? 5 : 4);
         reporter_.warning(
             MessageText{"Character ", codePoint.view(), " is not in code page 437--left out."}
                 .view(),
@@ -188,12 +191,9 @@ bool Definition::utf8Character(std::string_view sequence, Position at, std::uint
         return false;
     }
     FixedText<16> bytes;
-    constexpr std::string_view kHex = "0123456789ABCDEF";
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(sequence[i]);
         if (i > 0) bytes.append(' ');
-        bytes.append(kHex[b >> 4]);
-        bytes.append(kHex[b & 0xF]);
+        appendHex(bytes, static_cast<std::uint8_t>(sequence[i]), 2);
     }
     reporter_.warning(MessageText{"Invalid UTF-8 <", bytes.view(), ">--left out."}.view(), at);
     return false;

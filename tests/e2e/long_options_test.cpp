@@ -536,7 +536,7 @@ TEST(LongOptionsStdio, NameAskedWhileStandardInputIsFreeConsoleOnStandardError) 
     EXPECT_EQ(r.err, banner() + "\r\nEnter 'text' macro filename: \r\n..\r\n");
 }
 
-TEST(LongOptionsStdio, TooLongOrBrokenInputIsRefused) {
+TEST(LongOptionsStdio, InputLongerThanAMacroFileIsRefused) {
     TempDir dir;
     const std::string big = kHeader + record(59, std::string(4089 - 6, '\x03')) + "x";
     Outcome tooLong = olvx({"-", "a.txt", "/T"}, big, dir.path());

@@ -118,7 +118,8 @@ CLANG_TIDY ?= $(shell command -v clang-tidy-14 2>/dev/null || command -v clang-t
 LINT_BUILD ?= build-lint
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'include/*.h' 'tests/*.cpp' 'tests/*.h' \
 	'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
-TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' | grep -v '_test\.cpp$$')
+# The Windows platform is checked by the mingw-w64 build (-Werror), which has its headers.
+TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' | grep -v -e '_test\.cpp$$' -e 'windows_platform\.cpp$$')
 lint:
 	python3 tools/check_layers.py
 	python3 tools/check_layers_test.py

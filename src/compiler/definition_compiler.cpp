@@ -2,6 +2,7 @@
 #include "compiler/definition_compiler.h"
 
 #include "diag/message_text.h"
+#include "vocab/code_page_437.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
 #include "vocab/letter_case.h"
@@ -44,6 +45,9 @@ class Definition {
 
   private:
     void quotedString(std::uint8_t quote);
+    void utf8Byte(std::uint8_t byte);
+    void flushUtf8();
+    bool utf8Character(std::string_view sequence, Position at, std::uint8_t& character);
     void currentCharString(std::uint8_t quote);
     void wordItem(const Token& token);
     void repeatCount(std::int16_t value);
@@ -61,6 +65,10 @@ class Definition {
     bool isCurrCharPending_ = false;
     bool jumpPending_ = false;
     std::uint16_t operandPosition_ = 0;
+    /// The bytes of a UTF-8 sequence of a string read so far, and where it began.
+    std::array<char, 4> sequence_{};
+    std::size_t sequenceLength_ = 0;
+    Position sequenceAt_;
 };
 
 void Definition::keySpecToken(const Token& token) {
@@ -136,16 +144,122 @@ void Definition::quotedString(std::uint8_t quote) {
         currentCharString(quote);
         return;
     }
-    bool closed = reader_.readString(quote, [this](std::uint8_t c) {
-        emitByte(kOpInputCh);
-        emitByte(c);
-    });
+    bool closed;
+    if (state_.utf8) {
+        closed = reader_.readString(quote, [this](std::uint8_t c) { utf8Byte(c); });
+        flushUtf8();
+    } else {
+        closed = reader_.readString(quote, [this](std::uint8_t c) {
+            emitByte(kOpInputCh);
+            emitByte(c);
+        });
+    }
     if (!closed)
         reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
 }
 
+/// Adds `value` as `digits` upper-case hexadecimal digits.
+void appendHex(FixedText<16>& text, char32_t value, int digits) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) text.append(kHex[(value >> (4 * i)) & 0xF]);
+}
+
+/// The length of the UTF-8 sequence that `lead` begins, or 1 when it begins none.
+std::size_t utf8SequenceLength(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 1;
+}
+
+/// The code page 437 byte of a whole UTF-8 sequence read at `at`; false, after a warning that
+/// names what is left out, when it is no character or one that the code page lacks.
+bool Definition::utf8Character(std::string_view sequence, Position at, std::uint8_t& character) {
+    Utf8Char decoded = decodeUtf8(sequence);
+    if (decoded.valid && decoded.length == sequence.size()) {
+        if (auto byte = codePage437Byte(decoded.codePoint)) {
+            character = *byte;
+            return true;
+        }
+        FixedText<16> codePoint;
+        codePoint.append("U+");
+        appendHex(codePoint, decoded.codePoint, decoded.codePoint > 0xFFFF ? 5 : 4);
+        reporter_.warning(
+            MessageText{"Character ", codePoint.view(), " is not in code page 437--left out."}
+                .view(),
+            at);
+        return false;
+    }
+    FixedText<16> bytes;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (i > 0) bytes.append(' ');
+        appendHex(bytes, static_cast<std::uint8_t>(sequence[i]), 2);
+    }
+    reporter_.warning(MessageText{"Invalid UTF-8 <", bytes.view(), ">--left out."}.view(), at);
+    return false;
+}
+
+/// One byte of a string read as UTF-8: ASCII goes straight into the body, a sequence when it is
+/// whole, and what is no character is left out with a warning.
+void Definition::utf8Byte(std::uint8_t byte) {
+    if (sequenceLength_ > 0) {
+        sequence_[sequenceLength_++] = static_cast<char>(byte);
+        std::string_view sequence(sequence_.data(), sequenceLength_);
+        Utf8Char decoded = decodeUtf8(sequence);
+        if (decoded.valid || decoded.length == sequenceLength_) {
+            // Whole, or a well-formed start that waits for its next byte.
+            if (sequenceLength_ < utf8SequenceLength(static_cast<std::uint8_t>(sequence_[0])))
+                return;
+            flushUtf8();
+            return;
+        }
+        // The byte breaks the sequence: what came before it is left out, and the byte starts
+        // afresh.
+        sequenceLength_ = decoded.length;
+        flushUtf8();
+    }
+    if (byte < 0x80) {
+        emitByte(kOpInputCh);
+        emitByte(byte);
+        return;
+    }
+    sequence_[0] = static_cast<char>(byte);
+    sequenceLength_ = 1;
+    sequenceAt_ = reader_.scanPosition();
+    if (utf8SequenceLength(byte) == 1) flushUtf8();
+}
+
+/// Ends the pending sequence: its character goes into the body, or a warning says why not.
+void Definition::flushUtf8() {
+    if (sequenceLength_ == 0) return;
+    std::uint8_t character = 0;
+    if (utf8Character(std::string_view(sequence_.data(), sequenceLength_), sequenceAt_,
+                      character)) {
+        emitByte(kOpInputCh);
+        emitByte(character);
+    }
+    sequenceLength_ = 0;
+}
+
 void Definition::currentCharString(std::uint8_t quote) {
     isCurrCharPending_ = false;
+    if (state_.utf8) {
+        const Position at = reader_.scanPosition();
+        std::string_view rest =
+            reader_.line().substr(std::min<std::size_t>(at.column - 1, reader_.line().size()));
+        if (!rest.empty() && static_cast<std::uint8_t>(rest[0]) >= 0x80) {
+            Utf8Char decoded = decodeUtf8(rest);
+            SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote, decoded.length);
+            std::uint8_t character = 0;
+            // A character left out leaves isCurrChar without its operand, which is an error.
+            bool ok = utf8Character(rest.substr(0, decoded.length), at, character);
+            if (ok) emitByte(character);
+            if (!ok || !quoted.closed)
+                reporter_.error("Quoted string after isCurrChar can only be a single letter.",
+                                quoted.at);
+            return;
+        }
+    }
     SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote);
     if (quoted.found) emitByte(quoted.character);
     if (!quoted.closed)

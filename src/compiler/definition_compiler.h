@@ -29,6 +29,8 @@ struct CompilerState {
     SourceReader reader;
     LabelTable labels;
     JumpTable jumps;
+    /// Strings are UTF-8 whose characters become their code page 437 bytes (--utf8).
+    bool utf8 = false;
 };
 
 /// What compileDefinition hands back for one definition.

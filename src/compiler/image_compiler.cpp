@@ -15,8 +15,9 @@ constexpr std::uint16_t kLastRecordStart = MaxBinaryFileSize - kRecordHeaderSize
 }  // namespace
 
 CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& image,
-                           std::uint16_t start) {
+                           std::uint16_t start, bool utf8) {
     CompilerState state(source, reporter);
+    state.utf8 = utf8;
     state.reader.startSource();
     std::span<std::uint8_t> bytes(image.bytes);
     std::uint16_t p = start;

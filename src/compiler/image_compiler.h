@@ -21,7 +21,8 @@ struct CompiledImage {
 /// A definition with two keys is skipped with a warning. Unless part of the text could not be
 /// read, the image then begins with the file header; its data is image.bytes up to `end`,
 /// which holds also the failing macro of a compile error, as far as its body was stored.
+/// With `utf8`, strings are read as UTF-8 (see CompilerState).
 CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& image,
-                           std::uint16_t start = kHeaderSize);
+                           std::uint16_t start = kHeaderSize, bool utf8 = false);
 
 }  // namespace olvx

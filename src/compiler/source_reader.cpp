@@ -155,12 +155,12 @@ Token SourceReader::nextToken(bool wordMode) {
     return Token{kindOf(token_[0], wordMode), tokenView(), position()};
 }
 
-SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote) {
+SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote, std::size_t width) {
     QuotedChar result;
     if (scanIndex_ < lineLength_) {
         result.found = true;
         result.character = currentChar_;
-        advanceChar();
+        for (std::size_t i = 0; i < width; ++i) advanceChar();
     }
     result.closed = currentChar_ == quote && scanIndex_ < lineLength_;
     result.at = scanPosition();

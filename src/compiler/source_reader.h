@@ -100,7 +100,9 @@ class SourceReader {
         bool closed = false;
         Position at;  ///< where the closing quote was looked for
     };
-    QuotedChar readQuotedChar(std::uint8_t quote);
+    /// With `width` above 1 the character is that many bytes (a UTF-8 sequence); `character`
+    /// is then its first byte.
+    QuotedChar readQuotedChar(std::uint8_t quote, std::size_t width = 1);
 
     /// The reading of the current line met the end of the text.
     bool endOfInput() const { return endOfInput_; }

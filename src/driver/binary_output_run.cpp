@@ -9,6 +9,7 @@
 #include "compiler/image_compiler.h"
 #include "driver/macro_file_loader.h"
 #include "driver/run_flow.h"
+#include "vocab/code_page_437.h"
 
 namespace olvx {
 namespace {
@@ -19,9 +20,25 @@ constexpr std::size_t kTextBlockSize = 4096;
 /// last one, so that the end of the file costs no further read.
 class FileBlockSource : public BlockSource {
   public:
-    explicit FileBlockSource(RunContext& ctx) : ctx_(ctx) {}
+    /// With `skipByteOrderMark`, a UTF-8 byte-order mark that the file begins with is passed
+    /// over.
+    FileBlockSource(RunContext& ctx, bool skipByteOrderMark)
+        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark) {}
 
     std::span<const std::uint8_t> next() override {
+        std::span<const std::uint8_t> block = nextBlock();
+        if (skipByteOrderMark_ && !block.empty()) {
+            skipByteOrderMark_ = false;
+            const std::string_view start(reinterpret_cast<const char*>(block.data()), block.size());
+            if (start.starts_with(kUtf8ByteOrderMark))
+                block = block.subspan(kUtf8ByteOrderMark.size());
+        }
+        return block;
+    }
+    bool failed() const override { return failed_; }
+
+  private:
+    std::span<const std::uint8_t> nextBlock() {
         if (ended_) {
             ctx_.ioStatus = IoEndOfFile;
             return {};
@@ -37,10 +54,9 @@ class FileBlockSource : public BlockSource {
         ctx_.ioStatus = done == 0 ? IoEndOfFile : std::int16_t{0};
         return std::span<const std::uint8_t>(buffer_.data(), done);
     }
-    bool failed() const override { return failed_; }
 
-  private:
     RunContext& ctx_;
+    bool skipByteOrderMark_;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
@@ -58,7 +74,7 @@ void writeImage(RunContext& ctx, std::uint16_t end) {
 
 /// Every step up to the compile; false as soon as one fails.
 bool openFiles(RunContext& ctx, std::uint16_t& start) {
-    ctx.ioStatus = hostStatus(openFile(ctx.platform, ctx.textFile.name, 'r', ctx.textHandle));
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, 'r', ctx.textHandle));
     if (!checkIo(ctx, false)) return false;
 
     start = kHeaderSize;
@@ -71,7 +87,9 @@ bool openFiles(RunContext& ctx, std::uint16_t& start) {
         start = ctx.image.size;
     }
 
-    ctx.ioStatus = hostStatus(openFile(ctx.platform, ctx.binaryFile.name, 'w', ctx.binaryHandle));
+    // --check compiles and reports, and writes nothing.
+    if (ctx.longOptions.check) return true;
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.binaryFile, 'w', ctx.binaryHandle));
     return checkIo(ctx, true);
 }
 
@@ -82,9 +100,12 @@ void runBinaryOutput(RunContext& ctx) {
     ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     std::uint16_t start = kHeaderSize;
     if (openFiles(ctx, start)) {
-        FileBlockSource source(ctx);
-        CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start);
-        if (compiled.inputLost) {
+        const bool utf8 = ctx.longOptions.utf8;
+        FileBlockSource source(ctx, utf8);
+        CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start, utf8);
+        if (ctx.longOptions.check) {
+            // Nothing was opened for writing.
+        } else if (compiled.inputLost) {
             // Part of the text was never read, so the records would stand for only some of its
             // macros: the binary macro file keeps what it held.
             abandonWrites(ctx.binaryHandle);

@@ -16,8 +16,9 @@ bool isSeparator(char c) {
 }
 
 /// An argument that begins with '/' and holds another '/' is an absolute path on a POSIX host.
+/// A hyphen alone is no switch: it names standard input or output.
 bool isSwitchWord(std::string_view word) {
-    if (word.empty()) return false;
+    if (word.empty() || word == "-") return false;
     if (word[0] == '-') return true;
     return word[0] == '/' && (!host::kSlashPathRule || word.find('/', 1) == std::string_view::npos);
 }
@@ -101,9 +102,11 @@ void takePositional(RunContext& ctx, const std::string& word) {
     switch (count) {
         case 0:
             ctx.binaryFile.name = word;
+            ctx.binaryFile.standardStream = word == "-";
             break;
         case 1:
             ctx.textFile.name = word;
+            ctx.textFile.standardStream = word == "-";
             break;
         case 2:
             takeModeLetter(s, first);

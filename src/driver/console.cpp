@@ -12,13 +12,18 @@ void Console::putText(std::string_view text) {
         std::size_t n = std::min(text.size(), out_.size() - outLength_);
         std::memcpy(out_.data() + outLength_, text.data(), n);
         outLength_ += n;
+        lastByte_ = text[n - 1];
         text.remove_prefix(n);
     }
 }
 
 void Console::flush() {
     if (outLength_ == 0) return;
-    platform_.writeConsole(std::span<const char>(out_.data(), outLength_));
+    std::span<const char> bytes(out_.data(), outLength_);
+    if (toStandardError_)
+        platform_.writeStandardError(bytes);
+    else
+        platform_.writeConsole(bytes);
     outLength_ = 0;
 }
 

@@ -24,6 +24,7 @@ class Console {
     void putChar(char c) {
         if (outLength_ == out_.size()) flush();
         out_[outLength_++] = c;
+        lastByte_ = c;
     }
     void putText(std::string_view text);
     /// A line break is CR LF on every host.
@@ -36,8 +37,16 @@ class Console {
     /// line are kept (the rest is read and dropped), the end of the input is an empty answer.
     /// A line break follows on the console.
     std::string getLine();
-    /// Hands everything written so far to standard output.
+    /// Hands everything written so far to standard output (or standard error).
     void flush();
+    /// From here on the console's text goes to standard error, as when standard output carries
+    /// a file's data. Text not yet flushed goes there too.
+    void useStandardError() { toStandardError_ = true; }
+    bool onStandardError() const { return toStandardError_; }
+    /// The console's last line holds text that no line break has ended yet.
+    bool lineOpen() const { return lastByte_ != '\n' && lastByte_ != '\0'; }
+    /// Another writer ended the line on the console's stream.
+    void lineEndedElsewhere() { lastByte_ = '\n'; }
 
   private:
     /// The next byte of standard input, or -1 at its end.
@@ -50,6 +59,8 @@ class Console {
     std::size_t inPosition_ = 0;
     std::size_t inLength_ = 0;
     bool inputEnded_ = false;
+    bool toStandardError_ = false;
+    char lastByte_ = '\0';  ///< nothing written yet
 };
 
 }  // namespace olvx

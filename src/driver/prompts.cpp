@@ -14,6 +14,8 @@ constexpr std::string_view kBinaryPrompt = "Enter Olvan 'binary' macro filename:
 constexpr std::string_view kTextPrompt = "Enter 'text' macro filename: ";
 constexpr std::string_view kModePrompt = "Output 'binary' or 'text' (B/T) : ";
 constexpr std::string_view kAppendPrompt = "Append output to existing file (Y/N) : ";
+constexpr std::string_view kStandardInputIsData =
+    "Standard input is the input file; no answer can be read.";
 
 /// A name typed at a prompt counts up to its first blank or TAB; blanks before it are skipped.
 void keepFirstWord(std::string& text) {
@@ -44,6 +46,8 @@ char answerLetter(const std::string& answer) {
 }
 
 bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
+    // "-" and "-" are standard input and standard output.
+    if (a.standardStream || b.standardStream) return false;
     if (host::sameName(a.name, b.name)) return true;
     if (!a.exists || !b.exists) return false;
     PathStatus sa = platform.statPath(a.name);
@@ -53,6 +57,23 @@ bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
 
 void reportError(RunContext& ctx, std::string_view text) {
     ctx.reporter.error(text);
+}
+
+/// Why no answer may be read from standard input, or nothing when one may: a file named "-"
+/// reads it, or may read it while the direction is open.
+std::string_view whyNoAnswer(const RunContext& ctx) {
+    const bool binary = ctx.binaryFile.standardStream, text = ctx.textFile.standardStream;
+    switch (ctx.options.runMode) {
+        case RunMode::AskMode:
+            return binary || text ? "Give /B or /T when a file name is '-'." : "";
+        case RunMode::TextOutput:
+            return binary ? kStandardInputIsData : "";
+        case RunMode::BinaryOutput:
+            return text ? kStandardInputIsData : "";
+        case RunMode::ShowUsage:
+            break;
+    }
+    return {};
 }
 
 /// A message that names a file: the words before the name, the name, the words after it.
@@ -68,6 +89,11 @@ void reportFileError(RunContext& ctx, std::string_view before, const std::string
 
 bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
     if (buffer.empty()) {
+        std::string_view blocked = whyNoAnswer(ctx);
+        if (!blocked.empty()) {
+            reportError(ctx, blocked);
+            return false;
+        }
         if (!ctx.state.promptShown) {
             ctx.console.newLine();
             ctx.state.promptShown = true;
@@ -79,6 +105,14 @@ bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
 }
 
 void fillFileInfo(Platform& platform, FileInfo& file) {
+    file.givenName = file.name;
+    if (file.standardStream) {
+        // Standard input is there to be read and standard output to be written.
+        file.exists = true;
+        file.attribute = 0;
+        file.size = 0;
+        return;
+    }
     if (file.name.empty()) {
         file.exists = false;
         file.attribute = 0;
@@ -153,7 +187,8 @@ bool checkDirection(RunContext& ctx) {
         reportFileError(ctx, "Input file ", input.name, " does not exist.");
         return false;
     }
-    if ((output.attribute & kReadOnlyAttribute) != 0) {
+    // --check writes nothing, so a read-only output file does not matter.
+    if ((output.attribute & kReadOnlyAttribute) != 0 && !ctx.longOptions.check) {
         reportFileError(ctx, "Output file ", output.name, " is Read Only!");
         return false;
     }
@@ -163,6 +198,20 @@ bool checkDirection(RunContext& ctx) {
 /// Whether to append, asked when both files exist and the command line did not say.
 bool settleAppend(RunContext& ctx) {
     Options& options = ctx.options;
+    const bool textOutput = options.runMode == RunMode::TextOutput;
+    if ((textOutput ? ctx.textFile : ctx.binaryFile).standardStream) {
+        if (options.appendGiven && options.append) {
+            reportError(ctx, "Cannot append to standard output.");
+            return false;
+        }
+        options.append = false;
+        return true;
+    }
+    // --check writes nothing: it appends only when told to, and asks nothing about it.
+    if (ctx.longOptions.check && !options.appendGiven) {
+        options.append = false;
+        return true;
+    }
     if (!ctx.binaryFile.exists || !ctx.textFile.exists || options.appendGiven) return true;
     std::string answer;
     do {

@@ -9,6 +9,7 @@
 
 #include "diag/reporter.h"
 #include "driver/console.h"
+#include "driver/long_options.h"
 #include "driver/settings.h"
 #include "fileio/buffered_stream.h"
 #include "fileio/file_ops.h"
@@ -26,7 +27,11 @@ class ConsoleSink : public DiagnosticSink {
     void report(const Message& message) override {
         writeMessageForm(message, [this](std::string_view piece) { console_.putText(piece); });
     }
-    void progress() override { console_.putChar('.'); }
+    void progress() override {
+        if (dots) console_.putChar('.');
+    }
+    /// Progress dots are shown (--quiet clears it).
+    bool dots = true;
 
   private:
     Console& console_;
@@ -44,6 +49,8 @@ struct RunContext {
 
     Platform& platform;
     Options options;
+    /// The long options (--quiet, --check, ...).
+    LongOptions longOptions;
     RunState state;
     Console console;
     ConsoleSink consoleSink;

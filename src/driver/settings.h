@@ -23,6 +23,11 @@ struct FileInfo {
     bool exists = false;
     std::uint8_t attribute = 0;  ///< 1 is read-only
     std::uint32_t size = 0;
+    /// Named "-" on the command line: standard input as the input file, standard output as
+    /// the output file. Never looked up, never asked about.
+    bool standardStream = false;
+    /// The name before it was resolved, as messages for tools show it.
+    std::string givenName{};
 };
 
 inline constexpr std::uint8_t kReadOnlyAttribute = 1;

@@ -28,10 +28,18 @@ class StreamSink : public TextSink {
 /// Every step before the writing; false as soon as one fails.
 bool openFiles(RunContext& ctx) {
     if (!loadBinaryMacroFile(ctx)) return false;
+    // --check lays the text out and reports, and writes nothing.
+    if (ctx.longOptions.check) return true;
     const char mode = ctx.options.append && ctx.textFile.exists ? 'a' : 'w';
-    ctx.ioStatus = hostStatus(openFile(ctx.platform, ctx.textFile.name, mode, ctx.textHandle));
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, ctx.textHandle));
     return checkIo(ctx, true);
 }
+
+/// Takes the text and keeps none of it, for --check.
+class DiscardSink : public TextSink {
+  public:
+    bool write(std::string_view) override { return true; }
+};
 
 }  // namespace
 
@@ -39,10 +47,18 @@ void runTextOutput(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
     ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     if (openFiles(ctx)) {
-        ctx.stream.beginWriting(ctx.textHandle);
-        StreamSink sink(ctx);
-        writeTextFile(ctx.image.data(), ctx.options.layout(),
-                      TextFileStart{ctx.options.append, ctx.binaryFile.name}, ctx.reporter, sink);
+        const TextFileStart start{ctx.options.append, ctx.binaryFile.name};
+        LayoutOptions layout = ctx.options.layout();
+        layout.utf8 = ctx.longOptions.utf8;
+        layout.lfLineEnds = ctx.longOptions.eol == LineEnd::Lf;
+        if (ctx.longOptions.check) {
+            DiscardSink sink;
+            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
+        } else {
+            ctx.stream.beginWriting(ctx.textHandle);
+            StreamSink sink(ctx);
+            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
+        }
     }
     closeFiles(ctx);
 }

@@ -20,6 +20,8 @@ using PlatformHandle = int;
 inline constexpr PlatformHandle kNoHandle = -1;
 /// An owner for `Platform::setHandleOwner` that leaves the owner as it is.
 inline constexpr std::uint32_t kKeepOwner = 0xFFFFFFFFu;
+/// The host error of openStandardStream on a host that has no such streams (ENOSYS).
+inline constexpr int kNoStandardStreams = 38;
 
 /// How `Platform::openHandle` opens a file.
 enum class OpenKind {
@@ -69,6 +71,18 @@ class Platform {
     virtual bool writeConsole(std::span<const char> bytes) = 0;
     /// Reads up to bytes.size() bytes of standard input; 0 at its end, negative on failure.
     virtual long readConsole(std::span<char> bytes) = 0;
+    /// Writes bytes to standard error; a host without one writes them to the console.
+    virtual bool writeStandardError(std::span<const char> bytes) { return writeConsole(bytes); }
+    /// True when standard output and standard error are one file (one terminal, pipe or file).
+    virtual bool outputIsErrorStream() { return false; }
+    /// A handle of its own on standard input (`output` clear) or standard output (`output`
+    /// set), for a file named "-"; closing it leaves the stream open. Returns 0 or a positive
+    /// host error number.
+    virtual int openStandardStream(bool output, PlatformHandle& handle) {
+        (void)output;
+        handle = kNoHandle;
+        return kNoStandardStreams;
+    }
 
     // File operations return 0 or a positive host error number.
     virtual int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) = 0;

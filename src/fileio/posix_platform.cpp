@@ -51,19 +51,39 @@ sigset_t stoppingSignalSet() {
     return set;
 }
 
+bool writeAll(int fd, std::span<const char> bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 class PosixPlatform final : public Platform {
   public:
     bool writeConsole(std::span<const char> bytes) override {
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            ssize_t n = ::write(STDOUT_FILENO, data, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return writeAll(STDOUT_FILENO, bytes);
+    }
+
+    bool writeStandardError(std::span<const char> bytes) override {
+        return writeAll(STDERR_FILENO, bytes);
+    }
+
+    bool outputIsErrorStream() override {
+        struct stat out {
+        }, err{};
+        if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return false;
+        return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+    }
+
+    int openStandardStream(bool output, PlatformHandle& handle) override {
+        handle = ::fcntl(output ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        return handle < 0 ? lastError() : 0;
     }
 
     long readConsole(std::span<char> bytes) override {

@@ -6,12 +6,15 @@
 
 #include "diag/message_text.h"
 #include "format/macro_decoder.h"
+#include "vocab/code_page_437.h"
 
 namespace olvx {
 namespace {
 
 /// Characters below this are written as a character code (#13), never inside a string.
 constexpr std::uint8_t kFirstPrintable = 32;
+/// DEL and the bytes above it, which --utf8 writes as their code page 437 glyphs.
+constexpr std::uint8_t kFirstNonAscii = 127;
 constexpr char kKeySeparator = '_';
 
 /// Fit-test lengths of the items that are not a blank and a name.
@@ -54,6 +57,17 @@ void writeKeyPart(TextOutput& out, const DisplayNames& names, const MacroFileRec
     }
 }
 
+/// A character inside a string: its own byte, or with --utf8 the UTF-8 form of its code page
+/// 437 glyph when it is not ASCII; one column either way.
+void writeStringChar(TextOutput& out, std::uint8_t c) {
+    if (out.layout.utf8 && c >= kFirstNonAscii) {
+        writeCharacters(out, codePage437ToUtf8(c).view(), 1);
+        return;
+    }
+    const char byte = static_cast<char>(c);
+    writeRaw(out, std::string_view(&byte, 1));
+}
+
 /// One literal character of a 40 pair. Consecutive printable characters share one string;
 /// a character below 32 closes it and is written as a code.
 void writeLiteral(TextOutput& out, std::uint8_t c) {
@@ -75,8 +89,7 @@ void writeLiteral(TextOutput& out, std::uint8_t c) {
             writeQuote(out);
         } else {
             breakIfNoRoom(out, kStringCharLength);
-            const char byte = static_cast<char>(c);
-            writeRaw(out, std::string_view(&byte, 1));
+            writeStringChar(out, c);
         }
         return;
     }
@@ -98,8 +111,10 @@ void writeOperand(TextOutput& out, std::uint8_t c) {
         return;
     }
     breakIfNoRoom(out, kOperandStringLength);
-    const std::array<char, 4> item = {' ', layout.quote, static_cast<char>(c), layout.quote};
-    writeRaw(out, std::string_view(item.data(), item.size()));
+    const std::array<char, 2> opening = {' ', layout.quote};
+    writeRaw(out, std::string_view(opening.data(), opening.size()));
+    writeStringChar(out, c);
+    writeQuote(out);
 }
 
 /// A command by its display name: UnknownCommand for an opcode above the table, with a

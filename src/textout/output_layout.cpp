@@ -25,7 +25,8 @@ void advanceColumn(TextOutput& out, std::size_t count) {
 OutputLayout normaliseLayout(const LayoutOptions& options) {
     std::int16_t pad = static_cast<std::int16_t>(options.indent - 1);
     if (pad < 0 || pad > kMaxPadColumn) pad = kFallbackPadColumn;
-    const std::int16_t width = std::min(options.lineWidth, kMaxLineWidth);
+    const std::int16_t width =
+        std::min(options.lineWidth, options.utf8 ? kMaxUtf8LineWidth : kMaxLineWidth);
 
     OutputLayout layout;
     layout.padColumn = pad;
@@ -35,6 +36,8 @@ OutputLayout normaliseLayout(const LayoutOptions& options) {
     layout.quote = options.doubleQuotes ? '"' : '\'';
     layout.mixedCase = options.mixedCase;
     layout.underscores = options.underscores;
+    layout.utf8 = options.utf8;
+    layout.lfLineEnds = options.lfLineEnds;
     layout.stringOpen = false;
     return layout;
 }
@@ -77,8 +80,13 @@ void padToIndent(TextOutput& out) {
     out.at.column = static_cast<std::uint16_t>(padColumn);
 }
 
+void writeCharacters(TextOutput& out, std::string_view text, std::size_t columns) {
+    writeChecked(out, text);
+    advanceColumn(out, columns);
+}
+
 void writeLineEnd(TextOutput& out) {
-    writeChecked(out, kLineEnd);
+    writeChecked(out, out.layout.lfLineEnds ? kLineEnd.substr(1) : kLineEnd);
     out.at.line = static_cast<std::uint16_t>(out.at.line + 1);
 }
 

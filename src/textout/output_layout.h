@@ -22,10 +22,19 @@ struct LayoutOptions {
     bool doubleQuotes = true;
     bool underscores = false;
     bool mixedCase = true;
+    /// Characters 127 to 255 in strings are written as the UTF-8 form of their code page 437
+    /// glyphs (--utf8); each still counts as one column, and lines hold at most
+    /// kMaxUtf8LineWidth of them.
+    bool utf8 = false;
+    /// Lines end with LF alone (--eol=lf), not CR LF.
+    bool lfLineEnds = false;
 };
 
 /// The widest line a text output run lays out; a wider /W works as this.
 inline constexpr std::int16_t kMaxLineWidth = 1000;
+/// The widest line with utf8: 333 characters of at most three UTF-8 bytes each, and CR LF, fill
+/// the 1,001 bytes that the compiler reads as one line.
+inline constexpr std::int16_t kMaxUtf8LineWidth = 333;
 /// The pad column that an /I outside 1 to kMaxPadColumn + 1 gives.
 inline constexpr std::int16_t kFallbackPadColumn = 13;
 inline constexpr std::int16_t kMaxPadColumn = 59;
@@ -46,6 +55,8 @@ struct OutputLayout {
     /// Generated labels are "Label3:" rather than "label3:", and "Label_3:" with underscores.
     bool mixedCase = true;
     bool underscores = false;
+    bool utf8 = false;        ///< see LayoutOptions
+    bool lfLineEnds = false;  ///< see LayoutOptions
     /// A string has been opened on the output and not yet closed by its writer. A line break
     /// closes it on the old line and opens it again on the new one, and leaves the flag set.
     bool stringOpen = false;
@@ -75,6 +86,10 @@ void writeChecked(TextOutput& out, std::string_view text);
 /// whatever the run's state: for the key part and the pieces of strings and character codes.
 void writeRaw(TextOutput& out, std::string_view text);
 
+/// Writes `text`, which shows as `columns` characters, and advances the column by that many,
+/// with the write check: for characters whose UTF-8 form is longer than one byte.
+void writeCharacters(TextOutput& out, std::string_view text, std::size_t columns);
+
 /// Writes one item, a blank and `text`, while the run is good; advances the column by the
 /// text's length plus one either way.
 void writeItem(TextOutput& out, std::string_view text);
@@ -86,7 +101,7 @@ void writeQuote(TextOutput& out);
 /// good; otherwise writes nothing.
 void padToIndent(TextOutput& out);
 
-/// Ends the line with CR LF and goes on to the next line's number.
+/// Ends the line with CR LF (LF alone with lfLineEnds) and goes on to the next line's number.
 void writeLineEnd(TextOutput& out);
 
 /// Called before an item of `length` characters (its leading blank included) is written: breaks

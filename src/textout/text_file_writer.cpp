@@ -13,7 +13,7 @@ constexpr std::uint16_t kFirstLineAfterHeader = 4;
 
 /// Three comment lines that name the binary macro file.
 void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
-    constexpr std::string_view kLineEnd = "\r\n";
+    const std::string_view kLineEnd = out.layout.lfLineEnds ? "\n" : "\r\n";
     writeChecked(out, "*");
     writeChecked(out, kLineEnd);
     writeChecked(out, "* Converted by OLVX from: ");

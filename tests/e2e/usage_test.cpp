@@ -28,7 +28,7 @@ TEST(Usage, NumberSwitchWithoutValueNamesTheSwitchAsWritten) {
     } cases[] = {{"/w", "/W value not specified."},
                  {"-i", "-I value not specified."},
                  {"/E", "/E value not specified."},
-                 {"-", "Unrecognized command switch ' '"}};
+                 {"/", "Unrecognized command switch ' '"}};
     for (const Case& c : cases) {
         RunResult r = runOlvx({"a.mac", c.word, "b.txt"});
         EXPECT_EQ(r.console,

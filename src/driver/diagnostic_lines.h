@@ -1,0 +1,35 @@
+// Messages as single lines for tools: the form compilers use ("FILE:LINE:COLUMN: warning: TEXT")
+// and one JSON object a line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace olvx {
+
+/// One message as the line formats need it.
+struct DiagnosticLine {
+    std::string_view file;  ///< the name of the file that line and column count in
+    bool error = false;     ///< an error, else a warning
+    std::uint16_t line = 0;
+    std::uint16_t column = 0;  ///< line and column both 0: the message has no position
+    std::string_view message;
+};
+
+/// "FILE:LINE:COLUMN: warning: TEXT" or "... error: TEXT", or "olvx: warning: TEXT" when the
+/// message has no position (or no file), ended by LF. A byte below 32, or 127, in the file name
+/// or the text is written as '?', so that the message stays one line.
+std::string gnuDiagnosticLine(const DiagnosticLine& diagnostic);
+
+/// {"file":...,"line":...,"column":...,"severity":"warning","message":...} ended by LF; "file"
+/// is null when the message has no position.
+std::string jsonDiagnosticLine(const DiagnosticLine& diagnostic);
+
+/// Appends `bytes` as a JSON string with its quotes. Valid UTF-8 is copied; '"', '\\', every
+/// byte below 32 and 127 are escaped; a byte that is not part of valid UTF-8 is written as the
+/// escape of the code point of the same value (\u0080 to \u00ff), so the result is always
+/// valid UTF-8 and valid JSON.
+void appendJsonString(std::string& out, std::string_view bytes);
+
+}  // namespace olvx

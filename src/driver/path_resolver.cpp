@@ -6,6 +6,7 @@
 
 #include "driver/windows_paths.h"
 #include "fileio/host_rules.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 
@@ -13,12 +14,14 @@ bool hasWildcards(std::string_view name) {
     return name.find_first_of("*?") != name.npos;
 }
 
-bool wildcardMatch(std::string_view pattern, std::string_view name) {
-    if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+bool globMatch(std::string_view pattern, std::string_view name, bool ignoreCase) {
+    auto same = [ignoreCase](char a, char b) {
+        return a == b || (ignoreCase && lowerAscii(a) == lowerAscii(b));
+    };
     // Iterative matching with one back-track point for the last '*' seen.
     std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -33,6 +36,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+    return globMatch(pattern, name, false);
 }
 
 bool resolvePath(Platform& platform, std::string_view name, std::string& path) {

@@ -20,6 +20,9 @@ bool hasWildcards(std::string_view name);
 
 /// Matches a name against a pattern of '*' (any run) and '?' (any one character); as in a
 /// shell, a leading '.' of the name is matched only by a '.' of the pattern.
+/// Matches `name` against `pattern`, where '*' stands for any run of characters and '?' for
+/// one, with letter case counted or not; no rule for a leading '.'.
+bool globMatch(std::string_view pattern, std::string_view name, bool ignoreCase);
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
 /// What the look-up of a resolved name found: the first matching file that is no directory.

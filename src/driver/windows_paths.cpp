@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "vocab/letter_case.h"
+
 namespace olvx {
 namespace {
 
 bool isSlash(char c) {
     return c == '\\' || c == '/';
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool isDriveLetter(char c) {
@@ -44,24 +42,7 @@ std::string hostDirectory(std::string directory) {
 }
 
 bool matchFrom(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return globMatch(pattern, name, true);
 }
 
 std::string foldedCase(std::string_view name) {

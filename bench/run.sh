@@ -2,8 +2,8 @@
 # Times the built olvx against the cheapest programs that read and write the same bytes, and
 # reports the ratio and the peak memory of each.
 #
-#   bench/run.sh [--olvx PATH] [--static PATH] [--size MB] [--runs N] [--warmup N]
-#                [--kinds K1,K2,...] [--inputs DIR] [--syscalls] [--keep]
+#   bench/run.sh [--olvx PATH] [--static PATH] [--size MB] [--runs N] [--small-runs N]
+#                [--warmup N] [--kinds K1,K2,...] [--inputs DIR] [--syscalls] [--keep]
 #
 #   /B  on a text file that fills the 4096-byte image      against  cat of it to a file
 #   /T  on a full 4096-byte binary macro file              against  cat of it to a file
@@ -14,10 +14,11 @@
 #   full-image cases once more against dd conv=fsync of the same file; with --static the
 #   full-image and start-up cases again for that build.
 #
-# Each case runs the two commands in turn, A B A B ..., N times after the warm-ups
-# (bench/pairs.py), and prints the median and range of each one's wall time, of the ratio taken
-# pair by pair, and the peak resident memory of each (GNU time). cat writes to a file (opened
-# and cut to 0 bytes by the child, as a shell's > would); wc runs with LC_ALL=C.UTF-8.
+# Each case runs the two commands in turn, A B A B ..., N times after the warm-ups (the
+# millisecond cases of the full image and start-up --small-runs times; bench/pairs.py), and
+# prints the median and range of each one's wall time, of the ratio taken pair by pair, and the
+# peak resident memory of each (GNU time). cat writes to a file (opened and cut to 0 bytes by
+# the child, as a shell's > would); wc runs with LC_ALL=C.UTF-8.
 # Needs python3, and /usr/bin/time (Debian package time) for the peak memory. The inputs are
 # generated in a temporary directory, removed at the end unless --keep; with --inputs DIR they
 # are generated into DIR once and used from there on later runs.
@@ -29,6 +30,7 @@ olvx="$here/../build/olvx"
 static=""
 size_mb=50
 runs=11
+small_runs=41
 warmup=2
 kinds_arg="linecomments,unknown,commands,mixed,bodycomments,comments,strings,unknownkeys,twokey"
 inputs=""
@@ -41,12 +43,13 @@ while [[ $# -gt 0 ]]; do
         --static) static="$2"; shift 2 ;;
         --size) size_mb="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
+        --small-runs) small_runs="$2"; shift 2 ;;
         --warmup) warmup="$2"; shift 2 ;;
         --kinds) kinds_arg="$2"; shift 2 ;;
         --inputs) inputs="$2"; shift 2 ;;
         --syscalls) syscalls=1; shift ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -125,9 +128,9 @@ peak_kib() {
 
 rows=()
 syscall_rows=()
-row() {  # label input olvx-argv... -- baseline-argv...
-    local label="$1" input="$2"
-    shift 2
+row() {  # runs label input olvx-argv... -- baseline-argv...
+    local n="$1" label="$2" input="$3"
+    shift 3
     local argv=() bargv=() bout=()
     while [[ "$1" != "--" ]]; do argv+=("$1"); shift; done
     shift
@@ -135,7 +138,7 @@ row() {  # label input olvx-argv... -- baseline-argv...
     # cat writes its copy to a file, as olvx does.
     [[ "${bargv[0]}" == cat ]] && bout=(--b-out "$work/base.out")
     local timing
-    timing="$(python3 "$here/pairs.py" --runs "$runs" --warmup "$warmup" --label "$label" \
+    timing="$(python3 "$here/pairs.py" --runs "$n" --warmup "$warmup" --label "$label" \
         --bytes "$(bytes "$input")" "${bout[@]}" -- "${argv[@]}" --vs "${bargv[@]}")"
     rows+=("$(printf '%s %9s %9s' "$timing" "$(peak_kib "${argv[@]}")" "$(peak_kib "${bargv[@]}")")")
     if [[ $syscalls -eq 1 ]] && command -v strace > /dev/null; then
@@ -147,20 +150,20 @@ row() {  # label input olvx-argv... -- baseline-argv...
 
 full_rows() {  # prefix olvx
     local p="$1" x="$2"
-    row "${p}/B full image vs cat" full.txt "$x" out.mac full.txt /B /A- -- cat full.txt
-    row "${p}/T full image vs cat" full.mac "$x" full.mac out.txt /T /A- -- cat full.mac
+    row "$small_runs" "${p}/B full image vs cat" full.txt "$x" out.mac full.txt /B /A- -- cat full.txt
+    row "$small_runs" "${p}/T full image vs cat" full.mac "$x" full.mac out.txt /T /A- -- cat full.mac
     # olvx puts a finished output file in place with fsync and rename; dd conv=fsync is the
     # cheapest program that also waits for the disk.
-    row "${p}/B full image vs dd fsync" full.txt \
+    row "$small_runs" "${p}/B full image vs dd fsync" full.txt \
         "$x" out.mac full.txt /B /A- -- dd if=full.txt of=dd.out conv=fsync status=none
-    row "${p}/T full image vs dd fsync" full.mac \
+    row "$small_runs" "${p}/T full image vs dd fsync" full.mac \
         "$x" full.mac out.txt /T /A- -- dd if=full.mac of=dd.out conv=fsync status=none
-    row "${p}start-up /H vs cat empty" empty "$x" /H -- cat empty
+    row "$small_runs" "${p}start-up /H vs cat empty" empty "$x" /H -- cat empty
 }
 
 full_rows "" "$olvx"
 for kind in "${kinds[@]}"; do
-    row "/B /E-1 $kind vs wc -w" "$kind.txt" \
+    row "$runs" "/B /E-1 $kind vs wc -w" "$kind.txt" \
         "$olvx" "$kind.mac" "$kind.txt" /B /A- /E-1 -- wc -w "$kind.txt"
 done
 [[ -n "$static" ]] && full_rows "static: " "$static"
@@ -168,7 +171,8 @@ done
 # --- report ------------------------------------------------------------------------------------
 echo "olvx: $olvx"
 [[ -n "$static" ]] && echo "static olvx: $static"
-echo "timing: wall time of each process, A B A B ..., $runs pairs after $warmup warm-ups;" \
+echo "timing: wall time of each process, A B A B ..., $runs pairs ($small_runs for full image" \
+    "and start-up) after $warmup warm-ups;" \
     "medians, (min-max); ratio taken pair by pair"
 echo "files in $work ($(df -P "$work" | awk 'NR == 2 { print $1 }')); LC_ALL=$LC_ALL"
 echo

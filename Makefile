@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test example asan valgrind fuzz roundtrip clean
+.PHONY: all build test example asan valgrind fuzz roundtrip lint clean
 
 all: build
 
@@ -47,6 +47,27 @@ roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
 		./$(BUILD)/olvx_e2e_tests --gtest_filter='RoundTripProperty.Generated*'
 
+# The layering check and its own test, the formatting of every source (clang-format), and
+# clang-tidy (.clang-tidy) on the program's and the library's sources; TIDY_FILES="a.cpp b.cpp"
+# runs it on those files alone.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || command -v clang-format 2>/dev/null)
+CLANG_TIDY ?= $(shell command -v clang-tidy-14 2>/dev/null || command -v clang-tidy 2>/dev/null)
+LINT_BUILD ?= build-lint
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'include/*.h' 'tests/*.cpp' 'tests/*.h' \
+	'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' | grep -v '_test\.cpp$$')
+lint:
+	python3 tools/check_layers.py
+	python3 tools/check_layers_test.py
+	@echo "clang-format --dry-run -Werror on $(words $(FORMAT_FILES)) files"
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
+	@cmake -S . -B $(LINT_BUILD) $(GENERATOR) -DOLVX_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	@echo "clang-tidy on $(words $(TIDY_FILES)) files"
+	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(LINT_BUILD) --quiet \
+		>$(LINT_BUILD)/clang-tidy.log 2>&1; status=$$?; \
+		grep -v -e 'warnings* generated' -e '^Suppressed' -e '^Use -header-filter' \
+		$(LINT_BUILD)/clang-tidy.log; exit $$status
+
 clean:
 	rm -rf build build-*
 
@@ -63,3 +84,5 @@ bench:
 	cmake --build $(BENCH_BUILD)-static -j $(JOBS) --target olvx
 	./$(BENCH_BUILD)/bench/olvx_bench
 	bench/run.sh --olvx $(BENCH_BUILD)/olvx --static $(BENCH_BUILD)-static/olvx
+
+-include web/web.mk

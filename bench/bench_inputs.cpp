@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "binfile/macro_image.h"
+#include "format/macro_image.h"
 #include "vocab/key_table.h"
 
 namespace olvx::bench {

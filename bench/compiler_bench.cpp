@@ -1,5 +1,5 @@
-// The compile direction without the driver: the definition compiler over large texts held in
-// memory, read through the buffered stream as a binary output run reads them.
+// The compile direction without the driver: the compiler over large texts held in memory,
+// read as one block, with the messages counted and dropped.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,11 +9,10 @@
 
 #include "allocation_counter.h"
 #include "bench_inputs.h"
-#include "binfile/macro_image.h"
+#include "compiler/block_source.h"
 #include "compiler/definition_compiler.h"
-#include "driver/run_context.h"
-#include "fileio/file_ops.h"
-#include "sink_platform.h"
+#include "diag/reporter.h"
+#include "format/macro_image.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
 
@@ -25,33 +24,31 @@ constexpr std::size_t kLargeTextSize = std::size_t{4} << 20;
 /// Room of the first record of a new image, the most that one definition may use.
 constexpr std::size_t kFirstRecordRoom = MaxBinaryFileSize - kHeaderSize - kRecordHeaderSize;
 
+/// Drops messages, counts the definitions compiled.
+struct CountingSink : DiagnosticSink {
+    std::size_t steps = 0;
+    void report(const Message&) override {}
+    void progress() override { ++steps; }
+};
+
 /// Compiles every definition of `text`, as a binary output run with /E-1 would if it stored
 /// none of them, so that the whole text is read.
-void compileText(benchmark::State& state, const std::string& text) {
-    SinkPlatform host;
-    host.files["/work/in.txt"] = text;
-    RunContext ctx(host);
-    ctx.settings.warningLimit = -1;
+void compileWholeText(benchmark::State& state, const std::string& text) {
+    CountingSink sink;
     std::array<std::uint8_t, kFirstRecordRoom> body{};
-    std::size_t definitions = 0;
 
     std::uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) {
-        if (openFile(host, "/work/in.txt", 'r', ctx.textHandle) != 0) {
-            state.SkipWithError("cannot open the text");
-            break;
-        }
-        ctx.stream.beginReading(ctx.textHandle);
-        CompilerState compiler(ctx);
+        Reporter reporter(sink);
+        reporter.setWarningLimit(-1);
+        MemorySource source(text);
+        CompilerState compiler(source, reporter);
         compiler.reader.startSource();
-        ctx.settings.currentLine = 0;
-        while (ctx.settings.runIsGood && !compiler.reader.atEndOfInput()) {
+        while (reporter.runIsGood() && !compiler.reader.atEndOfInput()) {
             CompiledDefinition compiled;
             compileDefinition(compiler, body, compiled);
-            ++definitions;
         }
-        closeFile(host, ctx.textHandle);
-        if (!ctx.settings.runIsGood) {
+        if (!reporter.runIsGood()) {
             state.SkipWithError("the compiler reported an error");
             break;
         }
@@ -59,17 +56,17 @@ void compileText(benchmark::State& state, const std::string& text) {
     auto iterations = static_cast<double>(state.iterations());
     state.counters["allocs/run"] =
         static_cast<double>(allocationCount() - allocationsBefore) / iterations;
-    state.counters["calls/run"] = static_cast<double>(definitions) / iterations;
+    state.counters["calls/run"] = static_cast<double>(sink.steps) / iterations;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void BM_CompilerUnknownKeys(benchmark::State& state) {
-    compileText(state, unknownKeyText(kLargeTextSize));
+    compileWholeText(state, unknownKeyText(kLargeTextSize));
 }
 BENCHMARK(BM_CompilerUnknownKeys)->Unit(benchmark::kMillisecond);
 
 void BM_CompilerTwoKeyBodies(benchmark::State& state) {
-    compileText(state, twoKeyText(kLargeTextSize));
+    compileWholeText(state, twoKeyText(kLargeTextSize));
 }
 BENCHMARK(BM_CompilerTwoKeyBodies)->Unit(benchmark::kMillisecond);
 

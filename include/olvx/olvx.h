@@ -25,8 +25,10 @@ struct Diagnostic {
     std::string message;
 };
 
-/// The switches of the binary output run: /E (warningLimit) and, when `appendTo` holds an
-/// existing binary macro file, /A.
+/// The switches of the binary output run: /E (warningLimit; -1 keeps no warning) and, when
+/// `appendTo` holds an existing binary macro file, /A: the new macros follow its records. An
+/// `appendTo` that fails the loader's checks gives no binary and the error "appendTo is not a
+/// valid Olvan binary macro file.".
 struct CompileOptions {
     int warningLimit = 20;
     std::vector<std::uint8_t> appendTo;
@@ -38,7 +40,8 @@ struct CompileResult {
     bool ok;                              ///< false when an Error was reported
 };
 
-/// Compiles a text macro file into the bytes of a binary macro file.
+/// Compiles a text macro file into the bytes of a binary macro file. The bytes are those of a
+/// compile that stopped at an error, too, as `olvx /B` writes them.
 CompileResult compileText(std::string_view text, const CompileOptions& options = {});
 
 /// The switches of the text output run: /W, /I, /C, /Q, /U, /M and /E; `sourceName` is the
@@ -60,7 +63,8 @@ struct TextResult {
     bool ok;                              ///< false when an Error was reported
 };
 
-/// Writes a binary macro file as text macro file.
+/// Writes a binary macro file as text macro file; a file that fails the loader's checks gives
+/// no text and the error "<sourceName> is not a valid Olvan binary macro file.".
 TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& options = {});
 
 }  // namespace olvx

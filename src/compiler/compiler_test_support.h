@@ -1,5 +1,5 @@
-// For the compiler's tests: a text macro file held in memory, a run context
-// reading it through the buffered stream, and the definitions compiled from it.
+// For the compiler's tests: a text macro file held in memory, the compiler
+// reading it as one block, and the definitions compiled from it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "compiler/block_source.h"
 #include "compiler/definition_compiler.h"
 #include "diag/reporter.h"
-#include "support/memory_platform.h"
+#include "support/bytes.h"
+#include "support/console_form_sink.h"
 
 namespace olvx::testing {
 
@@ -25,28 +27,19 @@ struct Compiled {
 /// A text macro file in memory and the compiler reading it. Build one per case when a table of
 /// cases needs a fresh run for each.
 struct SourceHarness {
-    static constexpr const char* kTextPath = "/work/in.txt";
-
-    SourceHarness() { ctx.settings.messagePrefix = "OLVX"; }
-    ~SourceHarness() { closeFile(platform, ctx.textHandle); }
+    SourceHarness() { reporter.setPrefix("OLVX"); }
     SourceHarness(const SourceHarness&) = delete;
     SourceHarness& operator=(const SourceHarness&) = delete;
 
-    /// Ties the reader to a fresh file holding `text`, as the binary output run does.
+    /// Starts the reader on `text`, from its beginning.
     void load(const std::string& text) {
-        closeFile(platform, ctx.textHandle);
-        platform.files[kTextPath] = text;
-        ASSERT_EQ(openFile(platform, kTextPath, 'r', ctx.textHandle), 0);
-        ctx.stream.beginReading(ctx.textHandle);
+        text_ = text;
+        source = MemorySource(std::string_view(text_));
         state.reader.startSource();
-        ctx.settings.currentLine = 0;
     }
 
-    /// Everything written to the console so far.
-    std::string console() {
-        ctx.console.flush();
-        return platform.console;
-    }
+    /// Every message and progress dot so far, in their console form.
+    std::string console() { return sink.text; }
 
     /// The next definition, with at most `room` body bytes.
     Compiled compileNext(std::size_t room = kDefaultRoom) {
@@ -57,8 +50,8 @@ struct SourceHarness {
         out.body.assign(body.begin(), body.begin() + result.length);
         for (std::int16_t i = 0; i < result.keyCount; ++i)
             out.keys.push_back(result.keys[static_cast<std::size_t>(i)]);
-        out.keyLine = result.keyLine;
-        out.keyColumn = result.keyColumn;
+        out.keyLine = result.keyAt.line;
+        out.keyColumn = result.keyAt.column;
         return out;
     }
 
@@ -67,7 +60,7 @@ struct SourceHarness {
     std::vector<Compiled> compileAll(const std::string& text, std::size_t room = kDefaultRoom) {
         load(text);
         std::vector<Compiled> all;
-        while (ctx.settings.runIsGood && !state.reader.atEndOfInput())
+        while (reporter.runIsGood() && !state.reader.atEndOfInput())
             all.push_back(compileNext(room));
         return all;
     }
@@ -83,30 +76,13 @@ struct SourceHarness {
 
     static constexpr std::size_t kDefaultRoom = 4083;
 
-    MemoryPlatform platform;
-    RunContext ctx{platform};
-    CompilerState state{ctx};
+    std::string text_;
+    MemorySource source{std::string_view()};
+    ConsoleFormSink sink;
+    Reporter reporter{sink};
+    CompilerState state{source, reporter};
 };
 
 class SourceTest : public ::testing::Test, public SourceHarness {};
-
-/// A byte string written as its bytes.
-inline std::string bytes(std::initializer_list<int> values) {
-    std::string result;
-    for (int v : values) result.push_back(static_cast<char>(v));
-    return result;
-}
-
-/// The console form of a warning at a place.
-inline std::string warning(int line, int column, const std::string& text) {
-    return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text;
-}
-
-/// The console form of an error at a place, with its BEL.
-inline std::string error(int line, int column, const std::string& text) {
-    return "\r\nOLVX Error (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text + "\a";
-}
 
 }  // namespace olvx::testing

@@ -2,7 +2,6 @@
 #include "compiler/definition_compiler.h"
 
 #include "diag/message_text.h"
-#include "diag/reporter.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
 #include "vocab/letter_case.h"
@@ -31,7 +30,7 @@ class Definition {
     Definition(CompilerState& state, std::span<std::uint8_t> body, CompiledDefinition& result)
         : state_(state),
           reader_(state.reader),
-          ctx_(state.reader.context()),
+          reporter_(state.reader.reporter()),
           body_(body),
           result_(result) {}
 
@@ -40,21 +39,21 @@ class Definition {
     bool jumpPending() const { return jumpPending_; }
     void finish() { done_ = true; }
 
-    void keySpecToken();
-    void bodyToken();
+    void keySpecToken(const Token& token);
+    void bodyToken(const Token& token);
 
   private:
     void quotedString(std::uint8_t quote);
     void currentCharString(std::uint8_t quote);
-    void wordItem();
+    void wordItem(const Token& token);
     void repeatCount(std::int16_t value);
     void emitByte(std::uint8_t byte);
 
-    void warn(std::string_view text) { reportWarningHere(ctx_, text); }
+    void warn(std::string_view text) { reporter_.warning(text, reader_.position()); }
 
     CompilerState& state_;
     SourceReader& reader_;
-    RunContext& ctx_;
+    Reporter& reporter_;
     std::span<std::uint8_t> body_;
     CompiledDefinition& result_;
     bool keyFound_ = false;
@@ -64,19 +63,17 @@ class Definition {
     std::uint16_t operandPosition_ = 0;
 };
 
-void Definition::keySpecToken() {
-    std::string_view token = reader_.token();
-    if (token.empty()) return;
-    Settings& s = ctx_.settings;
-    if (token[0] == '*' || s.currentColumn > 1) {
+void Definition::keySpecToken(const Token& token) {
+    if (token.kind == TokenKind::None) return;
+    if (token.kind == TokenKind::Comment || token.at.column > 1) {
         reader_.readSourceLine();  // a comment, or a line that begins no definition
         return;
     }
 
     std::span<char> spec = reader_.tokenBytes();
     for (char& c : spec) c = lowerAscii(c);
-    result_.keyLine = s.currentLine;
-    result_.keyColumn = s.currentColumn;
+    result_.keyAt = token.at;
+    std::uint16_t column = token.at.column;
 
     std::string_view rest(spec.data(), spec.size());
     do {
@@ -100,33 +97,36 @@ void Definition::keySpecToken() {
         } else {
             warn(MessageText{"Unknown key <", key, "> skipped."}.view());
         }
-        if (split) s.currentColumn = static_cast<std::uint16_t>(s.currentColumn + name.size() + 1);
+        if (split) {
+            // Warnings about the keys that follow point at them.
+            column = static_cast<std::uint16_t>(column + name.size() + 1);
+            reader_.setColumn(column);
+        }
     } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
     if (!rest.empty()) warn("Too many keys in definition.");
 }
 
-void Definition::bodyToken() {
-    std::string_view token = reader_.token();
-    bool comment = !token.empty() && token[0] == '*';
+void Definition::bodyToken(const Token& token) {
     // A token in column 1 begins the next definition; so does an empty line after a token in
     // column 1, since an empty token keeps the column of the token before it.
-    if (!comment && !reader_.continued() && ctx_.settings.currentColumn == 1) {
+    if (token.kind != TokenKind::Comment && !reader_.continued() && token.at.column == 1) {
         done_ = true;
         return;
     }
-    if (token.empty()) return;
-    switch (token[0]) {
-        case '"':
-        case '\'':
-            quotedString(static_cast<std::uint8_t>(token[0]));
+    switch (token.kind) {
+        case TokenKind::None:
             break;
-        case '&':
+        case TokenKind::Quote:
+            quotedString(static_cast<std::uint8_t>(token.text[0]));
             break;
-        case '*':
+        case TokenKind::Comment:
             reader_.readSourceLine();
             break;
-        default:
-            wordItem();
+        case TokenKind::Other:
+            if (token.text[0] != '&') wordItem(token);
+            break;
+        case TokenKind::Word:
+            wordItem(token);
             break;
     }
 }
@@ -136,54 +136,32 @@ void Definition::quotedString(std::uint8_t quote) {
         currentCharString(quote);
         return;
     }
-    bool closed = false;
-    while (reader_.scanIndex() < reader_.lineLength()) {
-        if (reader_.currentChar() == quote) {
-            reader_.advanceChar();
-            if (reader_.currentChar() != quote || reader_.scanIndex() >= reader_.lineLength()) {
-                closed = true;
-                break;
-            }
-            // A doubled quote stands for itself.
-        }
+    bool closed = reader_.readString(quote, [this](std::uint8_t c) {
         emitByte(kOpInputCh);
-        emitByte(reader_.currentChar());
-        reader_.advanceChar();
-    }
-    if (!closed) {
-        reportMessage(ctx_, MessageKind::Warning, "Quoted string not closed at end of line.",
-                      ctx_.settings.currentLine,
-                      static_cast<std::uint16_t>(reader_.scanIndex() + 1));
-    }
+        emitByte(c);
+    });
+    if (!closed)
+        reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
 }
 
 void Definition::currentCharString(std::uint8_t quote) {
     isCurrCharPending_ = false;
-    // The character is taken literally, even when it is the quote itself.
-    if (reader_.scanIndex() < reader_.lineLength()) {
-        emitByte(reader_.currentChar());
-        reader_.advanceChar();
-    }
-    if (reader_.currentChar() != quote || reader_.scanIndex() >= reader_.lineLength()) {
-        reportMessage(
-            ctx_, MessageKind::Error, "Quoted string after isCurrChar can only be a single letter.",
-            ctx_.settings.currentLine, static_cast<std::uint16_t>(reader_.scanIndex() + 1));
-    }
-    reader_.advanceChar();
+    SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote);
+    if (quoted.found) emitByte(quoted.character);
+    if (!quoted.closed)
+        reporter_.error("Quoted string after isCurrChar can only be a single letter.", quoted.at);
 }
 
-void Definition::wordItem() {
-    std::string_view token = reader_.token();
-    Settings& s = ctx_.settings;
+void Definition::wordItem(const Token& token) {
     if (jumpPending_) {
         // Whatever it looks like, the token after a jump names its label.
-        recordJump(ctx_, state_.labels, state_.jumps, token, operandPosition_, s.currentLine,
-                   s.currentColumn);
+        recordJump(reporter_, state_.labels, state_.jumps, token.text, operandPosition_, token.at);
         jumpPending_ = false;
         return;
     }
-    if (static_cast<std::uint8_t>(token.back()) == kLabelMark) {
-        enterLabel(ctx_, state_.labels, token, static_cast<std::int16_t>(result_.length));
+    if (static_cast<std::uint8_t>(token.text.back()) == kLabelMark) {
+        enterLabel(reporter_, token.at, state_.labels, token.text,
+                   static_cast<std::int16_t>(result_.length));
         return;
     }
 
@@ -247,8 +225,7 @@ void Definition::emitByte(std::uint8_t byte) {
         result_.length = static_cast<std::uint16_t>(result_.length + 1);
         return;
     }
-    reportMessage(ctx_, MessageKind::Error, "Macro too long!", ctx_.settings.currentLine,
-                  ctx_.settings.currentColumn);
+    reporter_.error("Macro too long!", reader_.position());
 }
 
 }  // namespace
@@ -312,29 +289,29 @@ CommandLookup lookupCommandName(std::span<char> token) {
 bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
                        CompiledDefinition& result) {
     SourceReader& reader = state.reader;
-    RunContext& ctx = reader.context();
-    ctx.console.putChar('.');
+    Reporter& reporter = reader.reporter();
+    reporter.progress();
     if (!reader.hasLine()) reader.readSourceLine();
     resetLabels(state.labels, state.jumps);
     result.keyCount = 0;
     result.length = 0;
     result.keys = {0, 0};
-    if (reader.atEndOfInput()) return ctx.settings.runIsGood;
+    if (reader.atEndOfInput()) return reporter.runIsGood();
 
     Definition definition(state, body, result);
-    reader.nextToken(false);
-    while (!definition.done() && ctx.settings.runIsGood) {
+    Token token = reader.nextToken(false);
+    while (!definition.done() && reporter.runIsGood()) {
         if (definition.keyFound())
-            definition.bodyToken();
+            definition.bodyToken(token);
         else
-            definition.keySpecToken();
+            definition.keySpecToken(token);
         if (reader.atEndOfInput()) definition.finish();
-        if (!definition.done()) reader.nextToken(definition.keyFound());
+        if (!definition.done()) token = reader.nextToken(definition.keyFound());
     }
-    finishJumps(ctx, state.labels, state.jumps, definition.jumpPending(),
+    finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));
-    if (!reader.atEndOfInput()) reader.rewindToColumn();
-    return ctx.settings.runIsGood;
+    if (!reader.atEndOfInput()) reader.rewindTo(reader.position().column);
+    return reporter.runIsGood();
 }
 
 }  // namespace olvx

@@ -7,9 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "compiler/block_source.h"
 #include "compiler/labels.h"
 #include "compiler/source_reader.h"
-#include "driver/run_context.h"
+#include "diag/reporter.h"
 
 namespace olvx {
 
@@ -23,7 +24,7 @@ inline constexpr std::int16_t kMaxCharCode = 255;
 
 /// Everything the compiler keeps across the definitions of one run.
 struct CompilerState {
-    explicit CompilerState(RunContext& ctx) : reader(ctx) {}
+    CompilerState(BlockSource& source, Reporter& reporter) : reader(source, reporter) {}
 
     SourceReader reader;
     LabelTable labels;
@@ -35,15 +36,14 @@ struct CompiledDefinition {
     std::uint16_t length = 0;             ///< body bytes written
     std::array<std::uint16_t, 2> keys{};  ///< 0 where no key was found
     std::int16_t keyCount = 0;            ///< 0 to 2
-    std::uint16_t keyLine = 0;            ///< where the key spec stood; kept when none was read
-    std::uint16_t keyColumn = 0;
+    Position keyAt;                       ///< where the key spec stood; kept when none was read
 };
 
 /// Compiles the next definition of the text, writing at most body.size() bytes into `body`:
-/// writes one progress dot, passes over comments, empty lines and definitions whose key spec
+/// reports one progress step, passes over comments, empty lines and definitions whose key spec
 /// names no key, and reports every fault. Stops after an Error, leaving the bytes written so
 /// far. When it ends on the token that begins the next definition, that token is read again
-/// by the next call. Call only while !atEndOfInput(). Returns ctx.settings.runIsGood.
+/// by the next call. Call only while !atEndOfInput(). Returns whether the run is still good.
 bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
                        CompiledDefinition& result);
 

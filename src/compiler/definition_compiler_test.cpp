@@ -313,7 +313,7 @@ TEST_F(DefinitionTest, LineNumbersWrapWithoutLosingALine) {
 }
 
 TEST_F(DefinitionTest, StopsWhenWarningsCancelTheRun) {
-    ctx.settings.warningLimit = 1;
+    reporter.setWarningLimit(1);
     auto all = compileAll("f1 aa bb cc CursorUp\nf2 CursorDown\n");
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].body, "");

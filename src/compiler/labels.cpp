@@ -1,24 +1,21 @@
 // The label and jump tables of one definition and the fix-up of jump offsets.
 #include "compiler/labels.h"
 
-#include "binfile/macro_image.h"
 #include "diag/message_text.h"
-#include "diag/reporter.h"
+#include "format/macro_image.h"
 #include "vocab/letter_case.h"
 
 namespace olvx {
-namespace {}  // namespace
-
 void resetLabels(LabelTable& labels, JumpTable& jumps) {
     labels.count = 0;
     jumps.count = 0;
 }
 
-LabelName normalizeLabelName(RunContext& ctx, std::string_view name) {
+LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
     if (name.size() > kMaxLabelNameLength) {
         name = name.substr(0, kMaxLabelNameLength);
-        reportWarningHere(ctx, "Only first 32 characters are significant in labels.");
+        reporter.warning("Only first 32 characters are significant in labels.", at);
     }
     LabelName result;
     for (char c : name) result.text[result.length++] = lowerAscii(c);
@@ -31,9 +28,9 @@ int findLabel(const LabelTable& labels, std::string_view name) {
     return -1;
 }
 
-std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view name,
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
                          std::int16_t position) {
-    LabelName normal = normalizeLabelName(ctx, name);
+    LabelName normal = normalizeLabelName(reporter, at, name);
     int found = findLabel(labels, normal.view());
     if (found >= 0) {
         LabelEntry& entry = labels.entries[static_cast<std::size_t>(found)];
@@ -41,46 +38,44 @@ std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view n
             if (entry.position == kUndefinedLabel) {
                 entry.position = position;
             } else {
-                reportWarningHere(
-                    ctx,
-                    MessageText{"Duplicate definition for label <", normal.view(), ">."}.view());
+                reporter.warning(
+                    MessageText{"Duplicate definition for label <", normal.view(), ">."}.view(),
+                    at);
             }
         }
         return static_cast<std::uint16_t>(found);
     }
     if (labels.count >= kMaxLabels) {
-        reportWarningHere(ctx, "Too many labels--ignored.");
+        reporter.warning("Too many labels--ignored.", at);
         return kMaxLabels;
     }
     labels.entries[labels.count] = LabelEntry{normal, position};
     return labels.count++;
 }
 
-void recordJump(RunContext& ctx, LabelTable& labels, JumpTable& jumps, std::string_view name,
-                std::uint16_t operandPosition, std::uint16_t line, std::uint16_t column) {
-    std::uint16_t label = enterLabel(ctx, labels, name, kUndefinedLabel);
+void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
+                std::uint16_t operandPosition, Position at) {
+    std::uint16_t label = enterLabel(reporter, at, labels, name, kUndefinedLabel);
     if (jumps.count >= kMaxJumps) {
-        reportMessage(ctx, MessageKind::Warning, "Too many jumps--ignored.", line, column);
+        reporter.warning("Too many jumps--ignored.", at);
         return;
     }
     // A label that found no room has been reported; its jump keeps the placeholder.
     if (label >= kMaxLabels) return;
-    jumps.entries[jumps.count++] = JumpEntry{label, operandPosition, line, column};
+    jumps.entries[jumps.count++] = JumpEntry{label, operandPosition, at};
 }
 
-void finishJumps(RunContext& ctx, const LabelTable& labels, const JumpTable& jumps,
-                 bool jumpPending, std::span<std::uint8_t> body) {
-    if (ctx.settings.runIsGood && jumpPending)
-        reportWarningHere(ctx, "Label missing--jump ignored.");
+void finishJumps(Reporter& reporter, Position here, const LabelTable& labels,
+                 const JumpTable& jumps, bool jumpPending, std::span<std::uint8_t> body) {
+    if (reporter.runIsGood() && jumpPending) reporter.warning("Label missing--jump ignored.", here);
 
     for (std::uint16_t i = 0; i < jumps.count; ++i) {
         const JumpEntry& jump = jumps.entries[i];
         const LabelEntry& label = labels.entries[jump.label];
         if (label.position == kUndefinedLabel) {
-            reportMessage(
-                ctx, MessageKind::Warning,
+            reporter.warning(
                 MessageText{"Label <", label.name.view(), "> not found--jump ignored."}.view(),
-                jump.line, jump.column);
+                jump.at);
             continue;
         }
         // Jumps are recorded only after their placeholder was written; this keeps a fix-up
@@ -90,8 +85,7 @@ void finishJumps(RunContext& ctx, const LabelTable& labels, const JumpTable& jum
                                                  jump.operandPosition);
         writeWord(body, jump.operandPosition, offset);
         if (static_cast<std::int16_t>(offset) == -1) {
-            reportMessage(ctx, MessageKind::Warning, "Macro contains an infinite loop.", jump.line,
-                          jump.column);
+            reporter.warning("Macro contains an infinite loop.", jump.at);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "diag/reporter.h"
 
 namespace olvx {
 
@@ -43,8 +43,7 @@ struct LabelTable {
 struct JumpEntry {
     std::uint16_t label = 0;            ///< index in the LabelTable
     std::uint16_t operandPosition = 0;  ///< body position of the first offset byte
-    std::uint16_t line = 0;             ///< where the jump's label token stood
-    std::uint16_t column = 0;
+    Position at;                        ///< where the jump's label token stood
 };
 
 struct JumpTable {
@@ -56,9 +55,8 @@ struct JumpTable {
 void resetLabels(LabelTable& labels, JumpTable& jumps);
 
 /// The name as the tables hold it. A name longer than 32 characters (after the ':' is dropped)
-/// is cut, with the warning "Only first 32 characters are significant in labels." at the
-/// current line and column.
-LabelName normalizeLabelName(RunContext& ctx, std::string_view name);
+/// is cut, with the warning "Only first 32 characters are significant in labels." at `at`.
+LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name);
 
 /// The index of the entry named `name` (already normalised), or -1.
 int findLabel(const LabelTable& labels, std::string_view name);
@@ -66,22 +64,22 @@ int findLabel(const LabelTable& labels, std::string_view name);
 /// Defines the label at `position` (a body position), or notes a use of it when `position` is
 /// kUndefinedLabel. Returns the label's index, or kMaxLabels when the table was full and the
 /// name was not entered ("Too many labels--ignored."). A second definition keeps the first one
-/// and warns "Duplicate definition for label <name>.".
-std::uint16_t enterLabel(RunContext& ctx, LabelTable& labels, std::string_view name,
+/// and warns "Duplicate definition for label <name>.". Warnings point at `at`.
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
                          std::int16_t position);
 
 /// Notes a jump whose offset bytes start at `operandPosition`, to the label `name` written at
-/// `line`, `column`. The label is entered even when the jump is dropped ("Too many
-/// jumps--ignored."); a dropped jump keeps its placeholder.
-void recordJump(RunContext& ctx, LabelTable& labels, JumpTable& jumps, std::string_view name,
-                std::uint16_t operandPosition, std::uint16_t line, std::uint16_t column);
+/// `at`. The label is entered even when the jump is dropped ("Too many jumps--ignored."); a
+/// dropped jump keeps its placeholder.
+void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
+                std::uint16_t operandPosition, Position at);
 
-/// Ends a definition: warns "Label missing--jump ignored." when `jumpPending` and the run is
-/// good, then writes every jump's offset (label position less operand position, in 16 bits)
+/// Ends a definition: warns "Label missing--jump ignored." at `here` when `jumpPending` and the
+/// run is good, then writes every jump's offset (label position less operand position, in 16 bits)
 /// into `body`, the bytes written so far. A jump to an undefined label keeps its placeholder;
 /// a jump to its own opcode warns "Macro contains an infinite loop.". Never writes outside
 /// `body`.
-void finishJumps(RunContext& ctx, const LabelTable& labels, const JumpTable& jumps,
-                 bool jumpPending, std::span<std::uint8_t> body);
+void finishJumps(Reporter& reporter, Position here, const LabelTable& labels,
+                 const JumpTable& jumps, bool jumpPending, std::span<std::uint8_t> body);
 
 }  // namespace olvx

@@ -27,7 +27,7 @@ void expectJumps(std::initializer_list<JumpCase> cases) {
         ASSERT_FALSE(all.empty()) << c.name;
         EXPECT_EQ(all[0].body, c.body) << c.name;
         EXPECT_EQ(h.console(), c.console) << c.name;
-        EXPECT_TRUE(h.ctx.settings.runIsGood) << c.name;
+        EXPECT_TRUE(h.reporter.runIsGood()) << c.name;
     }
 }
 
@@ -134,6 +134,7 @@ TEST(Labels, OnlyTheFirst32CharactersCount) {
 
 class LabelTableTest : public testing::SourceTest {
   protected:
+    static constexpr Position kHere{1, 1};
     LabelTable labels;
     JumpTable jumps;
 };
@@ -147,18 +148,20 @@ TEST_F(LabelTableTest, NamesAreNormalised) {
                  {":", ""},
                  {"A_b9", "a_b9"},
                  {std::string(32, 'X') + ":", std::string(32, 'x')}};
-    for (const Case& c : cases) EXPECT_EQ(normalizeLabelName(ctx, c.name).view(), c.normal);
+    for (const Case& c : cases)
+        EXPECT_EQ(normalizeLabelName(reporter, kHere, c.name).view(), c.normal);
     EXPECT_EQ(console(), "");
-    EXPECT_EQ(normalizeLabelName(ctx, std::string(33, 'a') + ":").view(), std::string(32, 'a'));
+    EXPECT_EQ(normalizeLabelName(reporter, kHere, std::string(33, 'a') + ":").view(),
+              std::string(32, 'a'));
     EXPECT_EQ(console(), warning(1, 1, "Only first 32 characters are significant in labels."));
 }
 
 TEST_F(LabelTableTest, UseThenDefinitionSetsThePosition) {
-    EXPECT_EQ(enterLabel(ctx, labels, "x", kUndefinedLabel), 0);
-    EXPECT_EQ(enterLabel(ctx, labels, "y:", 4), 1);
-    EXPECT_EQ(enterLabel(ctx, labels, "X:", 7), 0);
+    EXPECT_EQ(enterLabel(reporter, kHere, labels, "x", kUndefinedLabel), 0);
+    EXPECT_EQ(enterLabel(reporter, kHere, labels, "y:", 4), 1);
+    EXPECT_EQ(enterLabel(reporter, kHere, labels, "X:", 7), 0);
     EXPECT_EQ(labels.entries[0].position, 7);
-    EXPECT_EQ(enterLabel(ctx, labels, "x", kUndefinedLabel), 0);
+    EXPECT_EQ(enterLabel(reporter, kHere, labels, "x", kUndefinedLabel), 0);
     EXPECT_EQ(labels.entries[0].position, 7);
     EXPECT_EQ(findLabel(labels, "y"), 1);
     EXPECT_EQ(findLabel(labels, "z"), -1);
@@ -166,29 +169,29 @@ TEST_F(LabelTableTest, UseThenDefinitionSetsThePosition) {
 }
 
 TEST_F(LabelTableTest, DroppedJumpStillEntersItsLabel) {
-    for (int i = 0; i < 32; ++i) recordJump(ctx, labels, jumps, "a", 1, 1, 1);
-    recordJump(ctx, labels, jumps, "fresh", 100, 3, 9);
+    for (int i = 0; i < 32; ++i) recordJump(reporter, labels, jumps, "a", 1, {1, 1});
+    recordJump(reporter, labels, jumps, "fresh", 100, {3, 9});
     EXPECT_EQ(jumps.count, 32);
     EXPECT_EQ(findLabel(labels, "fresh"), 1);
     EXPECT_EQ(console(), warning(3, 9, "Too many jumps--ignored."));
 }
 
 TEST_F(LabelTableTest, FixUpStaysInsideTheWrittenBytes) {
-    enterLabel(ctx, labels, "far:", 4000);
-    recordJump(ctx, labels, jumps, "far", 1, 1, 5);
-    recordJump(ctx, labels, jumps, "far", 3, 1, 9);  // its offset bytes were never written
+    enterLabel(reporter, kHere, labels, "far:", 4000);
+    recordJump(reporter, labels, jumps, "far", 1, {1, 5});
+    recordJump(reporter, labels, jumps, "far", 3, {1, 9});  // its offset bytes were never written
     std::array<std::uint8_t, 4> body{158, 2, 0, 158};
-    finishJumps(ctx, labels, jumps, false, body);
+    finishJumps(reporter, kHere, labels, jumps, false, body);
     EXPECT_EQ(body, (std::array<std::uint8_t, 4>{158, 0x9F, 0x0F, 158}));  // 3999
     EXPECT_EQ(console(), "");
 }
 
 TEST_F(LabelTableTest, MissingLabelIsNotReportedOnceTheRunStopped) {
-    enterLabel(ctx, labels, "nowhere", kUndefinedLabel);
-    recordJump(ctx, labels, jumps, "nowhere", 1, 2, 3);
-    ctx.settings.runIsGood = false;
+    enterLabel(reporter, kHere, labels, "nowhere", kUndefinedLabel);
+    recordJump(reporter, labels, jumps, "nowhere", 1, {2, 3});
+    reporter.stopRun();
     std::array<std::uint8_t, 3> body{158, 2, 0};
-    finishJumps(ctx, labels, jumps, true, body);
+    finishJumps(reporter, kHere, labels, jumps, true, body);
     // The pending jump is not reported; the recorded one still is.
     EXPECT_EQ(console(), warning(2, 3, "Label <nowhere> not found--jump ignored."));
 }

@@ -1,8 +1,8 @@
 // Lines and tokens of the text macro file.
 #include "compiler/source_reader.h"
 
-#include "diag/reporter.h"
-#include "fileio/io_status.h"
+#include <algorithm>
+#include <cstring>
 
 namespace olvx {
 namespace {
@@ -30,6 +30,21 @@ bool isTrimmed(std::uint8_t byte) {
     return c == CharClass::Blank || c == CharClass::LineFeed || c == CharClass::EndMark;
 }
 
+TokenKind kindOf(char first, bool wordMode) {
+    switch (first) {
+        case '"':
+        case '\'':
+            return TokenKind::Quote;
+        case '*':
+            return TokenKind::Comment;
+        default:
+            break;
+    }
+    if (!wordMode) return TokenKind::Word;
+    return kCharClasses[static_cast<std::uint8_t>(first)] == CharClass::Word ? TokenKind::Word
+                                                                             : TokenKind::Other;
+}
+
 }  // namespace
 
 CharClass charClass(std::uint8_t byte) {
@@ -37,6 +52,9 @@ CharClass charClass(std::uint8_t byte) {
 }
 
 void SourceReader::startSource() {
+    block_ = {};
+    blockPosition_ = 0;
+    sourceEnded_ = false;
     endOfInput_ = false;
     continues_ = false;
     continued_ = false;
@@ -45,37 +63,62 @@ void SourceReader::startSource() {
     lineLength_ = 0;
     scanIndex_ = 0;
     currentChar_ = ' ';
+    lineNumber_ = 0;
+    column_ = 1;
     tokenLength_ = 0;
     token_[0] = '\0';
 }
 
+std::int16_t SourceReader::fillLine(std::int16_t stored) {
+    while (stored < kMaxLineLength) {
+        if (blockPosition_ >= block_.size()) {
+            // The end is noticed only when a byte is asked for past it, as a line that ends in a
+            // line feed at the very end of the text leaves an empty last line to read.
+            if (sourceEnded_) {
+                endOfInput_ = true;
+                break;
+            }
+            block_ = source_.next();
+            blockPosition_ = 0;
+            if (block_.empty()) {
+                if (source_.failed()) {
+                    readFailed_ = true;
+                    break;
+                }
+                sourceEnded_ = true;
+                endOfInput_ = true;
+                break;
+            }
+        }
+        const std::size_t room = static_cast<std::size_t>(kMaxLineLength - stored);
+        const std::uint8_t* from = block_.data() + blockPosition_;
+        const std::size_t available = std::min(room, block_.size() - blockPosition_);
+        const void* feed = std::memchr(from, kLineFeed, available);
+        const std::size_t take =
+            feed != nullptr
+                ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - from) + 1
+                : available;
+        std::memcpy(line_.data() + stored, from, take);
+        stored = static_cast<std::int16_t>(stored + take);
+        blockPosition_ += take;
+        if (feed != nullptr) break;
+    }
+    return stored;
+}
+
 void SourceReader::readSourceLine() {
-    Settings& s = ctx_.settings;
-    s.currentLine = static_cast<std::uint16_t>(s.currentLine + 1u);
+    lineNumber_ = static_cast<std::uint16_t>(lineNumber_ + 1u);
     continued_ = continues_;
     hasLine_ = true;
 
     std::int16_t stored = 0;
-    if (s.runIsGood) {
-        while (stored < kMaxLineLength) {
-            int b = ctx_.stream.readByte();
-            if (b < 0) {
-                // The end of the file or a failed read: nothing to store.
-                if (b == IoReadFailed) readFailed_ = true;
-                break;
-            }
-            line_[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(b);
-            if (b == kLineFeed) break;
-        }
-    }
+    if (reporter_.runIsGood()) stored = fillLine(0);
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
-            reportMessage(ctx_, MessageKind::Warning, "Possible truncation of line.", s.currentLine,
-                          kTruncationColumn);
+            reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
     }
-    endOfInput_ = ctx_.ioStatus == IoEndOfFile;
-    checkIo(ctx_, false);
+    if (readFailed_) reporter_.failure("Error reading input file");
 
     while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
     lineLength_ = stored;
@@ -85,23 +128,17 @@ void SourceReader::readSourceLine() {
     currentChar_ = line_[0];
 }
 
-void SourceReader::advanceChar() {
-    // The scan position never runs further than the blank after the line.
-    if (scanIndex_ < lineLength_) ++scanIndex_;
-    currentChar_ = charAt(scanIndex_);
-}
-
-void SourceReader::nextToken(bool wordMode) {
+Token SourceReader::nextToken(bool wordMode) {
     tokenLength_ = 0;
     token_[0] = '\0';
     if (scanIndex_ >= lineLength_) readSourceLine();
-    if (atEndOfInput() || scanIndex_ >= lineLength_) return;
+    if (atEndOfInput() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
 
     while (kCharClasses[currentChar_] == CharClass::Blank && scanIndex_ < lineLength_)
         advanceChar();
     // Lines carry no trailing blanks, so a non-blank character stands here.
     token_[static_cast<std::size_t>(tokenLength_++)] = static_cast<char>(currentChar_);
-    ctx_.settings.currentColumn = static_cast<std::uint16_t>(scanIndex_ + 1);
+    column_ = static_cast<std::uint16_t>(scanIndex_ + 1);
     advanceChar();
 
     auto qualifies = [wordMode](std::uint8_t c) {
@@ -115,12 +152,25 @@ void SourceReader::nextToken(bool wordMode) {
         }
     }
     token_[static_cast<std::size_t>(tokenLength_)] = '\0';
+    return Token{kindOf(token_[0], wordMode), tokenView(), position()};
 }
 
-void SourceReader::rewindToColumn() {
+SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote) {
+    QuotedChar result;
+    if (scanIndex_ < lineLength_) {
+        result.found = true;
+        result.character = currentChar_;
+        advanceChar();
+    }
+    result.closed = currentChar_ == quote && scanIndex_ < lineLength_;
+    result.at = scanPosition();
+    advanceChar();
+    return result;
+}
+
+void SourceReader::rewindTo(std::uint16_t column) {
     // The column can belong to an earlier, longer line when the run was stopped right after a
-    // new line was read; the scan position stays inside the current one.
-    std::uint16_t column = ctx_.settings.currentColumn;
+    // new line was read; the scan stays inside the current one.
     if (column == 0)
         scanIndex_ = 0;
     else if (column > static_cast<std::uint16_t>(lineLength_))

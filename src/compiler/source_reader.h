@@ -1,5 +1,5 @@
-// The source reader: the text macro file cut into numbered lines, and lines
-// cut into key-spec tokens and body tokens.
+// The source reader: the text macro file, read a block at a time from a block
+// source, cut into numbered lines, and lines cut into typed tokens.
 #pragma once
 
 #include <array>
@@ -7,7 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "compiler/block_source.h"
+#include "diag/reporter.h"
 
 namespace olvx {
 
@@ -27,89 +28,143 @@ enum class CharClass : std::uint8_t { Blank, Word, LineFeed, EndMark, Other };
 /// letters, digits and # : @ \ ^ _.
 CharClass charClass(std::uint8_t byte);
 
-/// Reads the text macro file once, from start to end, through ctx.stream. Holds the current
-/// line in a fixed buffer and the last token in another; nothing is allocated while reading.
-/// Advances ctx.settings.currentLine per line read and sets currentColumn to the column of
-/// each token cut.
+/// What a token is, by its first character.
+enum class TokenKind : std::uint8_t {
+    None,     ///< no token: the end of the input, or an empty line
+    Word,     ///< a run of word characters (or, for a key spec, of non-blanks)
+    Quote,    ///< '"' or '\'': a string follows, read with readString
+    Comment,  ///< '*': the rest of the line is a comment
+    Other,    ///< any other character, alone
+};
+
+struct Token {
+    TokenKind kind = TokenKind::None;
+    std::string_view text;
+    /// Where the token stands. An empty token keeps the column of the token before it.
+    Position at;
+};
+
+/// Reads the text once, from start to end. Holds the current line in a fixed buffer and the
+/// last token in another; nothing is allocated while reading. Read failures and cut lines are
+/// reported through the reporter.
 class SourceReader {
   public:
-    explicit SourceReader(RunContext& ctx) : ctx_(ctx) {}
+    SourceReader(BlockSource& source, Reporter& reporter) : source_(source), reporter_(reporter) {}
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
-    /// Prepares a fresh reading of the file that ctx.stream was tied to with beginReading: no
-    /// line read yet, no end of input, no continuation.
+    /// Prepares a fresh reading from the start of the source: line 0, no line read yet, no end
+    /// of input, no continuation.
     void startSource();
 
-    /// Reads the next line (at most kMaxLineLength bytes) into the line buffer, trims trailing
-    /// blanks, line feeds and end marks, and sets the scan position to its first character.
-    /// Reports "Possible truncation of line." when a line is cut, and a read failure through
-    /// checkIo. Reads nothing, leaving an empty line, while runIsGood is clear.
+    /// Reads the next line (at most kMaxLineLength bytes), trims trailing blanks, line feeds and
+    /// end marks, and goes to its first character; the rest of the line before is dropped.
+    /// Reports "Possible truncation of line." when a line is cut, and "Error reading input file"
+    /// when the source fails. Reads nothing, leaving an empty line, once the run has stopped.
     void readSourceLine();
 
-    /// Moves the scan position one on; past the end of the line the current character is a
-    /// blank.
-    void advanceChar();
-
-    /// True when the last line of the file has been read and nothing of it is left.
+    /// True when the last line of the text has been read and nothing of it is left.
     bool atEndOfInput() const { return endOfInput_ && scanIndex_ >= lineLength_; }
 
     /// Cuts the next token, reading the next line first when the current one is used up. In
     /// word mode a body token: a run of word characters, or one other character alone. Else a
-    /// key-spec token: a run of non-blank characters. The token is empty at the end of the
-    /// input and for an empty line, and currentColumn then keeps the column of the token
-    /// before. Leaves the current character on the first character after the token.
-    void nextToken(bool wordMode);
+    /// key-spec token: a run of non-blank characters. The token is empty at the end of the input
+    /// and for an empty line. Leaves the scan on the first character after the token.
+    Token nextToken(bool wordMode);
 
-    /// Moves the scan position back to the column of the last token cut, so that the next
-    /// nextToken cuts it again.
-    void rewindToColumn();
+    /// Goes back to `column` of the current line (clamped to it), so that the next nextToken
+    /// cuts what stands there again.
+    void rewindTo(std::uint16_t column);
 
-    /// The reading of the current line met the end of the file.
+    /// Reads the characters of a string whose opening `quote` was the last token, up to its
+    /// closing quote, handing each one to `emit`; a doubled quote stands for one. Returns false,
+    /// with the scan at the end of the line, when the line ends first.
+    template <typename Emit>
+    bool readString(std::uint8_t quote, Emit&& emit) {
+        while (scanIndex_ < lineLength_) {
+            if (currentChar_ == quote) {
+                advanceChar();
+                if (currentChar_ != quote || scanIndex_ >= lineLength_) return true;
+            }
+            emit(currentChar_);
+            advanceChar();
+        }
+        return false;
+    }
+
+    /// The one character of a string after isCurrChar, taken literally (even the quote), and
+    /// whether the closing quote followed it.
+    struct QuotedChar {
+        bool found = false;
+        std::uint8_t character = 0;
+        bool closed = false;
+        Position at;  ///< where the closing quote was looked for
+    };
+    QuotedChar readQuotedChar(std::uint8_t quote);
+
+    /// The reading of the current line met the end of the text.
     bool endOfInput() const { return endOfInput_; }
-
-    /// A read of the file failed, so that part of the text was never seen.
+    /// A read of the source failed, so that part of the text was never seen.
     bool readFailed() const { return readFailed_; }
-
     /// True once a line has been read since startSource.
     bool hasLine() const { return hasLine_; }
-
-    /// The last token cut.
-    std::string_view token() const {
-        return std::string_view(token_.data(), static_cast<std::size_t>(tokenLength_));
-    }
-    /// The last token cut, for rewriting in place.
-    std::span<char> tokenBytes() {
-        return std::span<char>(token_.data(), static_cast<std::size_t>(tokenLength_));
-    }
-
-    std::uint8_t currentChar() const { return currentChar_; }
-    std::int16_t scanIndex() const { return scanIndex_; }
-    std::int16_t lineLength() const { return lineLength_; }
     /// The current line ends with '&'.
     bool continues() const { return continues_; }
     /// The line before the current one ended with '&'.
     bool continued() const { return continued_; }
+
+    /// The current line and the column of the last token: where warnings point.
+    Position position() const { return {lineNumber_, column_}; }
+    /// The current line and the column of the scan.
+    Position scanPosition() const {
+        return {lineNumber_, static_cast<std::uint16_t>(scanIndex_ + 1)};
+    }
+    /// Moves the column that warnings name, as a key spec does for each key it holds.
+    void setColumn(std::uint16_t column) { column_ = column; }
+
+    /// The last token, for rewriting in place (its text in the Token stays a view of it).
+    std::span<char> tokenBytes() {
+        return std::span<char>(token_.data(), static_cast<std::size_t>(tokenLength_));
+    }
     /// The characters of the current line, after trimming.
     std::string_view line() const {
         return std::string_view(reinterpret_cast<const char*>(line_.data()),
                                 static_cast<std::size_t>(lineLength_));
     }
 
-    RunContext& context() { return ctx_; }
+    Reporter& reporter() { return reporter_; }
 
   private:
     std::uint8_t charAt(std::int16_t index) const {
         return index >= 0 && index < lineLength_ ? line_[static_cast<std::size_t>(index)]
                                                  : std::uint8_t{' '};
     }
+    /// Moves the scan one on; past the end of the line the current character is a blank.
+    void advanceChar() {
+        if (scanIndex_ < lineLength_) ++scanIndex_;
+        currentChar_ = charAt(scanIndex_);
+    }
+    /// Copies bytes of the source into the line buffer from `stored` on, up to a line feed or
+    /// the buffer's end; returns the new count.
+    std::int16_t fillLine(std::int16_t stored);
+    std::string_view tokenView() const {
+        return std::string_view(token_.data(), static_cast<std::size_t>(tokenLength_));
+    }
 
-    RunContext& ctx_;
+    BlockSource& source_;
+    Reporter& reporter_;
+    std::span<const std::uint8_t> block_;
+    std::size_t blockPosition_ = 0;
+    bool sourceEnded_ = false;
+
     /// The line and the blank that follows it.
     std::array<std::uint8_t, kMaxLineLength + 1> line_{};
     std::int16_t lineLength_ = 0;
     std::int16_t scanIndex_ = 0;
     std::uint8_t currentChar_ = ' ';
+    /// Counts lines in 16 bits, as messages show them.
+    std::uint16_t lineNumber_ = 0;
+    std::uint16_t column_ = 1;
     bool endOfInput_ = false;
     bool continues_ = false;
     bool continued_ = false;

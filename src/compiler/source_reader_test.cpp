@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "compiler/compiler_test_support.h"
-#include "support/test_platform.h"
+#include "support/console_form_sink.h"
 
 namespace olvx {
 namespace {
@@ -30,15 +27,15 @@ std::ostream& operator<<(std::ostream& os, const LineSeen& line) {
               << "}";
 }
 
-struct Token {
+struct SeenToken {
     std::string text;
     std::uint16_t line;
     std::uint16_t column;
 
-    bool operator==(const Token&) const = default;
+    bool operator==(const SeenToken&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Token& token) {
+std::ostream& operator<<(std::ostream& os, const SeenToken& token) {
     return os << "{\"" << token.text << "\", " << token.line << ", " << token.column << "}";
 }
 
@@ -52,23 +49,23 @@ class SourceReaderTest : public testing::SourceTest {
         std::vector<LineSeen> lines;
         do {
             reader.readSourceLine();
-            lines.push_back({ctx.settings.currentLine, std::string(reader.line()),
-                             reader.continues(), reader.endOfInput()});
+            lines.push_back({reader.position().line, std::string(reader.line()), reader.continues(),
+                             reader.endOfInput()});
         } while (!reader.endOfInput() && lines.size() < 20);
         return lines;
     }
 
-    Token next(bool wordMode) {
-        reader.nextToken(wordMode);
-        return {std::string(reader.token()), ctx.settings.currentLine, ctx.settings.currentColumn};
+    SeenToken next(bool wordMode) {
+        Token t = reader.nextToken(wordMode);
+        return {std::string(t.text), t.at.line, t.at.column};
     }
 
     /// Every token up to the end of the input, in one mode.
-    std::vector<Token> tokens(const std::string& text, bool wordMode) {
+    std::vector<SeenToken> tokens(const std::string& text, bool wordMode) {
         load(text);
-        std::vector<Token> all;
+        std::vector<SeenToken> all;
         while (all.size() < 50) {
-            Token t = next(wordMode);
+            SeenToken t = next(wordMode);
             if (reader.atEndOfInput() && t.text.empty()) break;
             all.push_back(t);
         }
@@ -155,11 +152,12 @@ TEST_F(SourceReaderTest, LinesAreCutAtTheLimitAndTrimmed) {
          ""},
     };
     for (const Case& c : cases) {
-        platform.console.clear();
-        ctx.settings.warningCount = 0;
+        sink.text.clear();
+        reporter = Reporter(sink);
+        reporter.setPrefix("OLVX");
         EXPECT_EQ(readLines(c.text), c.lines) << c.name;
         EXPECT_EQ(console(), c.console) << c.name;
-        EXPECT_TRUE(ctx.settings.runIsGood) << c.name;
+        EXPECT_TRUE(reporter.runIsGood()) << c.name;
     }
 }
 
@@ -178,112 +176,191 @@ TEST_F(SourceReaderTest, WordModeCutsWordRunsAndSingleOtherCharacters) {
     EXPECT_EQ(tokens("CursorDown(5)  ;#13 \x1a\xff"
                      "a_b:\xc8",
                      true),
-              (std::vector<Token>{{"CursorDown", 1, 1},
-                                  {"(", 1, 11},
-                                  {"5", 1, 12},
-                                  {")", 1, 13},
-                                  {";", 1, 16},
-                                  {"#13", 1, 17},
-                                  {"\x1a", 1, 21},
-                                  {"a_b:", 1, 23},
-                                  {"\xc8", 1, 27}}));
+              (std::vector<SeenToken>{{"CursorDown", 1, 1},
+                                      {"(", 1, 11},
+                                      {"5", 1, 12},
+                                      {")", 1, 13},
+                                      {";", 1, 16},
+                                      {"#13", 1, 17},
+                                      {"\x1a", 1, 21},
+                                      {"a_b:", 1, 23},
+                                      {"\xc8", 1, 27}}));
 }
 
 TEST_F(SourceReaderTest, KeySpecModeCutsNonBlankRuns) {
-    EXPECT_EQ(
-        tokens("f1*x  ^k_d\"\n\t@greyhome\xff"
-               "x",
-               false),
-        (std::vector<Token>{{"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
+    EXPECT_EQ(tokens("f1*x  ^k_d\"\n\t@greyhome\xff"
+                     "x",
+                     false),
+              (std::vector<SeenToken>{
+                  {"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
 }
 
-TEST_F(SourceReaderTest, QuoteTokenLeavesTheFirstCharacterInsideCurrent) {
-    load("  \"Hi\"");
-    reader.nextToken(true);
-    EXPECT_EQ(reader.token(), "\"");
-    EXPECT_EQ(reader.currentChar(), 'H');
-    EXPECT_EQ(reader.scanIndex(), 3);
+TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
+    struct Case {
+        const char* text;
+        std::string chars;
+        bool closed;
+        SeenToken after;
+    } cases[] = {
+        {"  \"Hi\" x", "Hi", true, {"x", 1, 8}},
+        {"\"a\"\"b\"", "a\"b", true, {"", 1, 1}},
+        {"'it''s' x", "it's", true, {"x", 1, 9}},
+        {"\"open x", "open x", false, {"", 1, 1}},
+    };
+    for (const Case& c : cases) {
+        load(c.text);
+        Token quote = reader.nextToken(true);
+        EXPECT_EQ(quote.kind, TokenKind::Quote) << c.text;
+        std::string chars;
+        bool closed =
+            reader.readString(static_cast<std::uint8_t>(quote.text[0]),
+                              [&](std::uint8_t ch) { chars.push_back(static_cast<char>(ch)); });
+        EXPECT_EQ(chars, c.chars) << c.text;
+        EXPECT_EQ(closed, c.closed) << c.text;
+        if (!c.after.text.empty()) {
+            EXPECT_EQ(next(true), c.after) << c.text;
+        }
+    }
+}
+
+TEST_F(SourceReaderTest, TokensAreTypedByTheirFirstCharacter) {
+    load("f1 CursorDown \"x\" * note\n( & #13");
+    EXPECT_EQ(reader.nextToken(false).kind, TokenKind::Word);
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Word);
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Quote);
+    reader.readString('"', [](std::uint8_t) {});
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Comment);
+    reader.readSourceLine();
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Other);
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Other);
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Word);
+    EXPECT_EQ(reader.nextToken(true).kind, TokenKind::None);
 }
 
 TEST_F(SourceReaderTest, EmptyLineGivesAnEmptyTokenWithTheColumnBefore) {
     load("   abc\n\n\ndef");
-    EXPECT_EQ(next(true), (Token{"abc", 1, 4}));
-    EXPECT_EQ(next(true), (Token{"", 2, 4}));
-    EXPECT_EQ(next(true), (Token{"", 3, 4}));
-    EXPECT_EQ(next(true), (Token{"def", 4, 1}));
+    EXPECT_EQ(next(true), (SeenToken{"abc", 1, 4}));
+    EXPECT_EQ(next(true), (SeenToken{"", 2, 4}));
+    EXPECT_EQ(next(true), (SeenToken{"", 3, 4}));
+    EXPECT_EQ(next(true), (SeenToken{"def", 4, 1}));
     EXPECT_TRUE(reader.atEndOfInput());  // the last line had no line feed
 }
 
 TEST_F(SourceReaderTest, LongestTokenIsAWholeLine) {
     load(chars(1001));
-    reader.nextToken(false);
-    EXPECT_EQ(reader.token(), chars(1001));
+    EXPECT_EQ(reader.nextToken(false).text, chars(1001));
 }
 
 TEST_F(SourceReaderTest, RewindCutsTheLastTokenAgainInEitherMode) {
     load("f1*x CursorUp");
-    EXPECT_EQ(next(true), (Token{"f1", 1, 1}));
-    reader.rewindToColumn();
-    EXPECT_EQ(next(false), (Token{"f1*x", 1, 1}));
-    EXPECT_EQ(next(true), (Token{"CursorUp", 1, 6}));
-    reader.rewindToColumn();
-    EXPECT_EQ(next(true), (Token{"CursorUp", 1, 6}));
+    EXPECT_EQ(next(true), (SeenToken{"f1", 1, 1}));
+    reader.rewindTo(reader.position().column);
+    EXPECT_EQ(next(false), (SeenToken{"f1*x", 1, 1}));
+    EXPECT_EQ(next(true), (SeenToken{"CursorUp", 1, 6}));
+    reader.rewindTo(reader.position().column);
+    EXPECT_EQ(next(true), (SeenToken{"CursorUp", 1, 6}));
 }
 
 TEST_F(SourceReaderTest, RewindStaysInsideAShorterLine) {
     load("a\nb");
     reader.nextToken(true);
-    ctx.settings.currentColumn = 900;  // a column of some earlier, longer line
-    reader.rewindToColumn();
-    EXPECT_EQ(reader.scanIndex(), 1);
-    EXPECT_EQ(reader.currentChar(), ' ');
-    EXPECT_EQ(next(true), (Token{"b", 2, 1}));
+    reader.rewindTo(900);  // a column of some earlier, longer line
+    EXPECT_EQ(next(true), (SeenToken{"b", 2, 1}));
 }
 
 TEST_F(SourceReaderTest, NothingIsReadOnceTheRunIsCancelled) {
     load("abc\ndef\n");
-    ctx.settings.runIsGood = false;
+    reporter.stopRun();
     reader.readSourceLine();
     EXPECT_EQ(reader.line(), "");
-    EXPECT_EQ(ctx.settings.currentLine, 1);
-    ctx.settings.runIsGood = true;
+    EXPECT_EQ(reader.position().line, 1);
+    reporter = Reporter(sink);
     reader.readSourceLine();
     EXPECT_EQ(reader.line(), "abc");
 }
 
+/// Hands the text over in blocks of 4096 bytes; the read of block `failAt` (from 1) fails.
+class FailingSource : public BlockSource {
+  public:
+    FailingSource(std::string text, int failAt) : text_(std::move(text)), failAt_(failAt) {}
+    std::span<const std::uint8_t> next() override {
+        ++reads;
+        failed_ = reads == failAt_;
+        if (failed_ || offset_ >= text_.size()) return {};
+        std::size_t n = std::min<std::size_t>(4096, text_.size() - offset_);
+        auto block = std::span(reinterpret_cast<const std::uint8_t*>(text_.data()) + offset_, n);
+        offset_ += n;
+        return block;
+    }
+    bool failed() const override { return failed_; }
+    int reads = 0;
+
+  private:
+    std::string text_;
+    int failAt_;
+    std::size_t offset_ = 0;
+    bool failed_ = false;
+};
+
 TEST(SourceReaderFailure, FailedReadIsReportedAndEndsTheReading) {
-    testing::TestPlatform platform;
-    RunContext ctx{platform};
-    ctx.settings.messagePrefix = "OLVX";
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("olvx-reader-" + std::to_string(::getpid())))
-            .string();
-    std::ofstream(path, std::ios::binary) << std::string(5000, 'x') << "\nabc\n";
-    ASSERT_EQ(openFile(platform, path, 'r', ctx.textHandle), 0);
-    ctx.stream.beginReading(ctx.textHandle);
-    SourceReader reader(ctx);
+    testing::ConsoleFormSink sink;
+    Reporter reporter(sink);
+    reporter.setPrefix("OLVX");
+    FailingSource source(std::string(5000, 'x') + "\nabc\n", 2);  // the second block fails
+    SourceReader reader(source, reporter);
     reader.startSource();
-    ctx.settings.currentLine = 0;
-    platform.failOn(testing::FileOp::Read, 2);  // the second block of the file
 
     reader.readSourceLine();  // 1,001 bytes of the first block
     reader.readSourceLine();
     reader.readSourceLine();
     reader.readSourceLine();
-    reader.readSourceLine();  // meets the end of the first block: the refill fails
-    EXPECT_EQ(reader.lineLength(), 4096 - 4 * 1001);
+    reader.readSourceLine();  // meets the end of the first block: the next read fails
+    EXPECT_EQ(reader.line().size(), 4096u - 4 * 1001);
+    EXPECT_TRUE(reader.readFailed());
+    EXPECT_FALSE(reader.endOfInput());
     reader.readSourceLine();
-    EXPECT_EQ(reader.lineLength(), 0);
-    ctx.console.flush();
+    EXPECT_EQ(reader.line().size(), 0u);
     std::string cut = warning(1, 1000, "Possible truncation of line.");
-    EXPECT_EQ(platform.console, cut + warning(2, 1000, "Possible truncation of line.") +
-                                    warning(3, 1000, "Possible truncation of line.") +
-                                    warning(4, 1000, "Possible truncation of line.") +
-                                    "\r\nOLVX Error:  Error reading input file\a");
-    EXPECT_FALSE(ctx.settings.runIsGood);
-    EXPECT_EQ(platform.count(testing::FileOp::Read), 2);
-    closeFile(platform, ctx.textHandle);
-    std::filesystem::remove(path);
+    EXPECT_EQ(sink.text, cut + warning(2, 1000, "Possible truncation of line.") +
+                             warning(3, 1000, "Possible truncation of line.") +
+                             warning(4, 1000, "Possible truncation of line.") +
+                             "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_FALSE(reporter.runIsGood());
+    EXPECT_EQ(source.reads, 2);
+}
+
+TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
+    // A line feed, a cut line and the end may fall anywhere in a block.
+    std::string text = "f1 CursorDown\r\n" + std::string(1500, 'y') + "\n* c\n\nlast";
+    std::vector<std::string> expected;
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1001},
+                                  std::size_t{4096}, text.size()}) {
+        struct Chunks : BlockSource {
+            std::string_view rest;
+            std::size_t size;
+            std::span<const std::uint8_t> next() override {
+                std::string_view block = rest.substr(0, size);
+                rest.remove_prefix(block.size());
+                return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
+            }
+        } source;
+        source.rest = text;
+        source.size = blockSize;
+        testing::ConsoleFormSink sink;
+        Reporter reporter(sink);
+        SourceReader reader(source, reporter);
+        reader.startSource();
+        std::vector<std::string> lines;
+        do {
+            reader.readSourceLine();
+            lines.push_back(std::to_string(reader.position().line) + ":" +
+                            std::string(reader.line()));
+        } while (!reader.endOfInput() && lines.size() < 20);
+        lines.push_back(sink.text);
+        if (expected.empty()) expected = lines;
+        EXPECT_EQ(lines, expected) << blockSize;
+    }
+    EXPECT_EQ(expected.size(), 7u);
 }
 
 }  // namespace

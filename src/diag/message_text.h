@@ -31,7 +31,8 @@ class FixedText {
     void appendNumber(unsigned value) {
         std::array<char, 10> digits;
         auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec == std::errc{}) append(std::string_view(digits.data(), end));
+        if (ec == std::errc{})
+            append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
     }
 
     std::string_view view() const { return std::string_view(text_.data(), length_); }

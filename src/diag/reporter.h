@@ -1,34 +1,105 @@
-// The one reporter of warnings and errors: their console form, the warning
-// limit, the exit code and the run-is-good flag.
+// The one reporter of warnings and errors: it counts them, applies the warning
+// limit, keeps the exit code and the run-is-good flag, and hands every message
+// with its place to a sink, which decides how it is shown.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "diag/message_text.h"
 
 namespace olvx {
 
 enum class MessageKind : std::uint8_t { Warning = 1, Error = 2 };
 
-/// Writes CR LF, the prefix, " Warning" or " Error", " (line,column)" unless both are 0,
-/// ":  " and the text, leaving the line open. A warning past the limit is dropped; the one that
-/// reaches it is followed by "Too many errors.  Cancelling!". An error adds a BEL, sets the exit
-/// code to 1 and clears runIsGood. Returns `kind`.
-MessageKind reportMessage(RunContext& ctx, MessageKind kind, std::string_view text,
-                          std::uint16_t line, std::uint16_t column);
+/// A place in a text: line and column from 1; both 0 where a message has no place.
+struct Position {
+    std::uint16_t line = 0;
+    std::uint16_t column = 0;
+};
 
-/// A warning about the current text position (currentLine, currentColumn).
-inline void reportWarningHere(RunContext& ctx, std::string_view text) {
-    reportMessage(ctx, MessageKind::Warning, text, ctx.settings.currentLine,
-                  ctx.settings.currentColumn);
+/// One message as the reporter passes it on.
+struct Message {
+    MessageKind kind = MessageKind::Warning;
+    std::string_view prefix;  ///< the first word of every message ("OLVX")
+    std::string_view text;
+    Position at;
+};
+
+/// Where the reporter's messages go: the program's console, or a list a library call returns.
+class DiagnosticSink {
+  public:
+    virtual ~DiagnosticSink() = default;
+    /// One message that passed the warning limit.
+    virtual void report(const Message& message) = 0;
+    /// One step of a long job done (a definition compiled, a macro written).
+    virtual void progress() {}
+};
+
+/// Hands the console form of `message` to `put` piece by piece: CR LF, the prefix, " Warning"
+/// or " Error", " (line,column)" unless both are 0, ":  " and the text, and a BEL after an
+/// error. The line is left open.
+template <typename Put>
+void writeMessageForm(const Message& message, Put&& put) {
+    put(std::string_view("\r\n"));
+    put(message.prefix);
+    put(std::string_view(message.kind == MessageKind::Warning ? " Warning" : " Error"));
+    if (message.at.line != 0 || message.at.column != 0) {
+        FixedText<16> place;
+        place.append(" (");
+        place.appendNumber(message.at.line);
+        place.append(',');
+        place.appendNumber(message.at.column);
+        place.append(')');
+        put(place.view());
+    }
+    put(std::string_view(":  "));
+    put(message.text);
+    if (message.kind == MessageKind::Error) put(std::string_view("\a"));
 }
 
-/// Reports a failed file operation (ioStatus other than 0 and IoEndOfFile) once per run, as
-/// "Error writing output file" when `write` is set or "Error reading input file" otherwise.
-void checkIo(RunContext& ctx, bool write);
+class Reporter {
+  public:
+    explicit Reporter(DiagnosticSink& sink) : sink_(&sink) {}
 
-/// Sets the first word of every message; a name longer than 16 characters is not taken.
-void setMessagePrefix(Settings& settings, std::string_view name);
+    /// Reports a message at `at`. A warning past the limit is dropped; the one that passes it
+    /// is followed by the error "Too many errors.  Cancelling!". An error sets the exit code to
+    /// 1 and clears the run-is-good flag. Returns `kind`.
+    MessageKind report(MessageKind kind, std::string_view text, Position at = {});
+    void warning(std::string_view text, Position at) { report(MessageKind::Warning, text, at); }
+    void error(std::string_view text, Position at = {}) { report(MessageKind::Error, text, at); }
+
+    /// A failure that ends the run: reported as an error unless the run has already stopped,
+    /// so that one failure is told once; the run stops either way.
+    void failure(std::string_view text) {
+        if (runIsGood_) error(text);
+        runIsGood_ = false;
+    }
+
+    /// Stops the run without a message (a question left unanswered).
+    void stopRun() { runIsGood_ = false; }
+    void progress() { sink_->progress(); }
+
+    bool runIsGood() const { return runIsGood_; }
+    std::uint16_t exitCode() const { return exitCode_; }
+    std::int16_t warningCount() const { return warningCount_; }
+
+    /// Warnings beyond this many cancel the run; a negative limit shows none of them.
+    void setWarningLimit(std::int16_t limit) { warningLimit_ = limit; }
+    std::int16_t warningLimit() const { return warningLimit_; }
+    /// Sets the first word of every message; a name longer than 16 characters is not taken.
+    void setPrefix(std::string_view name);
+    std::string_view prefix() const { return prefix_; }
+    void setSink(DiagnosticSink& sink) { sink_ = &sink; }
+
+  private:
+    DiagnosticSink* sink_;
+    std::string prefix_;
+    std::int16_t warningLimit_ = 20;
+    std::int16_t warningCount_ = 0;
+    std::uint16_t exitCode_ = 0;
+    bool runIsGood_ = true;
+};
 
 }  // namespace olvx

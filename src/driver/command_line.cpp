@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "diag/reporter.h"
 #include "driver/prompts.h"
 
 namespace olvx {
@@ -29,21 +28,21 @@ void setSwitchNumber(RunContext& ctx, std::int16_t& field, std::string_view word
         text += word[0];
         text += upperAscii(word.size() > 1 ? word[1] : ' ');
         text += " value not specified.";
-        reportMessage(ctx, MessageKind::Error, text, 0, 0);
-        ctx.settings.runMode = RunMode::ShowUsage;
+        ctx.reporter.error(text);
+        ctx.options.runMode = RunMode::ShowUsage;
         return;
     }
     field = readSwitchNumber(value);
 }
 
-void setDirection(Settings& settings, RunMode mode, std::string_view value) {
-    bool selected = settings.runMode == mode;
+void setDirection(Options& options, RunMode mode, std::string_view value) {
+    bool selected = options.runMode == mode;
     setSwitchFlag(selected, value);
-    if (selected) settings.runMode = mode;
+    if (selected) options.runMode = mode;
 }
 
 void takeSwitch(RunContext& ctx, std::string_view word) {
-    Settings& s = ctx.settings;
+    Options& s = ctx.options;
     char letter = upperAscii(word.size() > 1 ? word[1] : ' ');
     std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
     switch (kSwitchLetters.find(letter) == std::string_view::npos ? '\0' : letter) {
@@ -86,7 +85,7 @@ void takeSwitch(RunContext& ctx, std::string_view word) {
             std::string text = "Unrecognized command switch '";
             text += letter;
             text += '\'';
-            reportMessage(ctx, MessageKind::Error, text, 0, 0);
+            ctx.reporter.error(text);
             s.runMode = RunMode::ShowUsage;
             break;
         }
@@ -94,10 +93,11 @@ void takeSwitch(RunContext& ctx, std::string_view word) {
 }
 
 void takePositional(RunContext& ctx, const std::string& word) {
-    Settings& s = ctx.settings;
-    if (s.positionalCount < 4) ++s.positionalCount;
+    Options& s = ctx.options;
+    std::int16_t& count = ctx.state.positionalCount;
+    if (count < 4) ++count;
     char first = upperAscii(word.empty() ? ' ' : word[0]);
-    switch (s.positionalCount) {
+    switch (count) {
         case 0:
             ctx.binaryFile.name = word;
             break;
@@ -138,27 +138,27 @@ std::int16_t readSwitchNumber(std::string_view value) {
     return static_cast<std::int16_t>(number);
 }
 
-void takeModeLetter(Settings& settings, char firstUpper) {
+void takeModeLetter(Options& options, char firstUpper) {
     if (firstUpper == 'B')
-        settings.runMode = RunMode::BinaryOutput;
+        options.runMode = RunMode::BinaryOutput;
     else if (firstUpper == 'T')
-        settings.runMode = RunMode::TextOutput;
-    else if (settings.runMode != RunMode::ShowUsage)
-        settings.runMode = RunMode::AskMode;
+        options.runMode = RunMode::TextOutput;
+    else if (options.runMode != RunMode::ShowUsage)
+        options.runMode = RunMode::AskMode;
 }
 
-void takeAppendLetter(Settings& settings, char firstUpper) {
-    settings.appendGiven = true;
+void takeAppendLetter(Options& options, char firstUpper) {
+    options.appendGiven = true;
     if (firstUpper == 'N')
-        settings.append = false;
+        options.append = false;
     else if (firstUpper == 'Y')
-        settings.append = true;
+        options.append = true;
     else
-        settings.appendGiven = false;
+        options.appendGiven = false;
 }
 
-void readCommandLine(RunContext& ctx) {
-    Settings& s = ctx.settings;
+bool readCommandLine(RunContext& ctx) {
+    Options& s = ctx.options;
     const auto& args = ctx.arguments;
     if (!args.empty() && !args[0].empty() && args[0][0] == '?') s.runMode = RunMode::ShowUsage;
 
@@ -173,11 +173,11 @@ void readCommandLine(RunContext& ctx) {
             takePositional(ctx, word);
         }
     }
+    return s.runMode != RunMode::ShowUsage;
 }
 
-void parseCommandLine(RunContext& ctx) {
-    readCommandLine(ctx);
-    if (ctx.settings.runMode != RunMode::ShowUsage) promptAndCheck(ctx);
+bool parseCommandLine(RunContext& ctx) {
+    return readCommandLine(ctx) && promptAndCheck(ctx);
 }
 
 }  // namespace olvx

@@ -10,13 +10,14 @@
 
 namespace olvx {
 
-/// Reads ctx.arguments into the settings and the two file names, stopping at the first request
+/// Reads ctx.arguments into the options and the two file names, stopping at the first request
 /// for the usage text or switch error; then, unless the usage text is due, asks for what is
-/// missing and checks both files.
-void parseCommandLine(RunContext& ctx);
+/// missing and checks both files. Returns true when a run may follow.
+bool parseCommandLine(RunContext& ctx);
 
-/// The reading alone: settings and names from ctx.arguments, without prompts or checks.
-void readCommandLine(RunContext& ctx);
+/// The reading alone: options and names from ctx.arguments, without prompts or checks.
+/// Returns false when the usage text is due.
+bool readCommandLine(RunContext& ctx);
 
 /// The flag rule: an empty value or '+' sets the flag, '-' clears it, anything else flips it.
 void setSwitchFlag(bool& flag, std::string_view value);
@@ -26,9 +27,9 @@ void setSwitchFlag(bool& flag, std::string_view value);
 std::int16_t readSwitchNumber(std::string_view value);
 
 /// 'B' selects BinaryOutput, 'T' TextOutput, anything else AskMode (ShowUsage stays).
-void takeModeLetter(Settings& settings, char firstUpper);
+void takeModeLetter(Options& options, char firstUpper);
 
 /// 'Y' and 'N' settle the append choice; anything else leaves it to be asked.
-void takeAppendLetter(Settings& settings, char firstUpper);
+void takeAppendLetter(Options& options, char firstUpper);
 
 }  // namespace olvx

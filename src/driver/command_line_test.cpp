@@ -1,4 +1,4 @@
-// Command lines and what they leave in the settings.
+// Command lines and what they leave in the options.
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@ namespace {
 
 struct Parsed {
     std::string console;
-    Settings settings;
+    Options settings;
+    std::uint16_t exitCode;
     std::string binaryName;
     std::string textName;
 };
@@ -18,11 +19,12 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
     testing::TestPlatform platform;
     RunContext ctx(platform);
-    ctx.settings.messagePrefix = "OLVX";
+    ctx.reporter.setPrefix("OLVX");
     ctx.arguments = std::move(args);
     readCommandLine(ctx);
     ctx.console.flush();
-    return {platform.console, ctx.settings, ctx.binaryFile.name, ctx.textFile.name};
+    return {platform.console, ctx.options, ctx.reporter.exitCode(), ctx.binaryFile.name,
+            ctx.textFile.name};
 }
 
 TEST(CommandLine, RunModeAndNames) {
@@ -64,14 +66,14 @@ TEST(CommandLine, RunModeAndNames) {
 TEST(CommandLine, FlagRule) {
     struct Case {
         const char* word;
-        bool Settings::*field;
+        bool Options::*field;
         bool expected;
     } cases[] = {
-        {"/Q", &Settings::doubleQuotes, true},   {"/Q-", &Settings::doubleQuotes, false},
-        {"/Q0", &Settings::doubleQuotes, false}, {"/Q+", &Settings::doubleQuotes, true},
-        {"/U", &Settings::underscores, true},    {"/Ux", &Settings::underscores, true},
-        {"-m-", &Settings::mixedCase, false},    {"/Mz", &Settings::mixedCase, false},
-        {"/C", &Settings::continuation, true},   {"/C-", &Settings::continuation, false},
+        {"/Q", &Options::doubleQuotes, true},   {"/Q-", &Options::doubleQuotes, false},
+        {"/Q0", &Options::doubleQuotes, false}, {"/Q+", &Options::doubleQuotes, true},
+        {"/U", &Options::underscores, true},    {"/Ux", &Options::underscores, true},
+        {"-m-", &Options::mixedCase, false},    {"/Mz", &Options::mixedCase, false},
+        {"/C", &Options::continuation, true},   {"/C-", &Options::continuation, false},
     };
     for (const Case& c : cases) {
         Parsed p = parse({c.word});
@@ -82,21 +84,21 @@ TEST(CommandLine, FlagRule) {
 TEST(CommandLine, NumberRule) {
     struct Case {
         const char* word;
-        std::int16_t Settings::*field;
+        std::int16_t Options::*field;
         std::int16_t expected;
     } cases[] = {
-        {"/W120x", &Settings::lineWidth, 120},
-        {"/W-5", &Settings::lineWidth, -5},
-        {"/Wx", &Settings::lineWidth, 0},
-        {"/W+", &Settings::lineWidth, 0},
-        {"/W+7", &Settings::lineWidth, 7},
-        {"/W 12", &Settings::lineWidth, 12},
-        {"/W65538", &Settings::lineWidth, 2},
-        {"/W40000", &Settings::lineWidth, -25536},
-        {"-i3", &Settings::indent, 3},
-        {"/E0", &Settings::warningLimit, 0},
-        {"/E-1", &Settings::warningLimit, -1},
-        {"/W99999999999999999999", &Settings::lineWidth,
+        {"/W120x", &Options::lineWidth, 120},
+        {"/W-5", &Options::lineWidth, -5},
+        {"/Wx", &Options::lineWidth, 0},
+        {"/W+", &Options::lineWidth, 0},
+        {"/W+7", &Options::lineWidth, 7},
+        {"/W 12", &Options::lineWidth, 12},
+        {"/W65538", &Options::lineWidth, 2},
+        {"/W40000", &Options::lineWidth, -25536},
+        {"-i3", &Options::indent, 3},
+        {"/E0", &Options::warningLimit, 0},
+        {"/E-1", &Options::warningLimit, -1},
+        {"/W99999999999999999999", &Options::lineWidth,
          static_cast<std::int16_t>(readSwitchNumber("99999999999999999999"))},
     };
     for (const Case& c : cases) {
@@ -121,7 +123,7 @@ TEST(CommandLine, SwitchErrorsStopAtTheFirst) {
         Parsed p = parse(c.args);
         EXPECT_EQ(p.console, c.console);
         EXPECT_EQ(p.settings.runMode, RunMode::ShowUsage);
-        EXPECT_EQ(p.settings.exitCode, 1);
+        EXPECT_EQ(p.exitCode, 1);
     }
     EXPECT_EQ(parse({"/w"}).settings.lineWidth, 80);
 }

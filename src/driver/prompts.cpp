@@ -3,7 +3,6 @@
 
 #include <limits>
 
-#include "diag/reporter.h"
 #include "driver/command_line.h"
 #include "driver/path_resolver.h"
 
@@ -52,7 +51,7 @@ bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
 }
 
 void reportError(RunContext& ctx, std::string_view text) {
-    reportMessage(ctx, MessageKind::Error, text, 0, 0);
+    ctx.reporter.error(text);
 }
 
 /// A message that names a file: the words before the name, the name, the words after it.
@@ -68,9 +67,9 @@ void reportFileError(RunContext& ctx, std::string_view before, const std::string
 
 bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
     if (buffer.empty()) {
-        if (!ctx.promptShown) {
+        if (!ctx.state.promptShown) {
             ctx.console.newLine();
-            ctx.promptShown = true;
+            ctx.state.promptShown = true;
         }
         ctx.console.putText(prompt);
         buffer = ctx.console.getLine();
@@ -97,59 +96,90 @@ void fillFileInfo(Platform& platform, FileInfo& file) {
     file.size = static_cast<std::uint32_t>(std::min(found.status.size, kMaxSize));
 }
 
-void promptAndCheck(RunContext& ctx) {
-    Settings& s = ctx.settings;
-    Platform& platform = ctx.platform;
+namespace {
 
-    s.runIsGood = askFileName(ctx, kBinaryPrompt, ctx.binaryFile);
-    if (s.runIsGood) {
-        fillFileInfo(platform, ctx.binaryFile);
-        s.runIsGood = askFileName(ctx, kTextPrompt, ctx.textFile);
-        fillFileInfo(platform, ctx.textFile);
-    }
+/// The two names, asked for when the command line left them out, resolved and looked up.
+bool askFileNames(RunContext& ctx) {
+    if (!askFileName(ctx, kBinaryPrompt, ctx.binaryFile)) return false;
+    fillFileInfo(ctx.platform, ctx.binaryFile);
+    bool answered = askFileName(ctx, kTextPrompt, ctx.textFile);
+    fillFileInfo(ctx.platform, ctx.textFile);
+    return answered;
+}
 
-    if (s.runIsGood && !ctx.binaryFile.exists && !ctx.textFile.exists) {
+/// One of the files must exist, and they must be two files; otherwise the usage text follows.
+bool checkFilePair(RunContext& ctx) {
+    if (!ctx.binaryFile.exists && !ctx.textFile.exists) {
         reportError(ctx, "Neither file exists.");
-        s.runMode = RunMode::ShowUsage;
+        ctx.options.runMode = RunMode::ShowUsage;
+        return false;
     }
-    if (s.runIsGood && sameFile(platform, ctx.binaryFile, ctx.textFile)) {
+    if (sameFile(ctx.platform, ctx.binaryFile, ctx.textFile)) {
         reportError(ctx, "Input file and output file are the same.");
-        s.runMode = RunMode::ShowUsage;
+        ctx.options.runMode = RunMode::ShowUsage;
+        return false;
     }
+    return true;
+}
 
-    if (s.runIsGood && s.runMode == RunMode::AskMode) {
-        if (!ctx.binaryFile.exists) {
-            s.runMode = RunMode::BinaryOutput;
-        } else if (!ctx.textFile.exists) {
-            s.runMode = RunMode::TextOutput;
-        } else {
-            std::string answer;
-            do {
-                answer.clear();
-                askText(ctx, kModePrompt, answer);
-                takeModeLetter(s, answerLetter(answer));
-            } while (!answer.empty() && s.runMode == RunMode::AskMode);
-            s.runIsGood = s.runMode != RunMode::AskMode;
-        }
+/// The direction, when it is still open: from the file that does not exist, or asked for.
+bool settleDirection(RunContext& ctx) {
+    Options& options = ctx.options;
+    if (options.runMode != RunMode::AskMode) return true;
+    if (!ctx.binaryFile.exists) {
+        options.runMode = RunMode::BinaryOutput;
+        return true;
     }
+    if (!ctx.textFile.exists) {
+        options.runMode = RunMode::TextOutput;
+        return true;
+    }
+    std::string answer;
+    do {
+        answer.clear();
+        askText(ctx, kModePrompt, answer);
+        takeModeLetter(options, answerLetter(answer));
+    } while (!answer.empty() && options.runMode == RunMode::AskMode);
+    return options.runMode != RunMode::AskMode;
+}
 
-    bool textOutput = s.runMode == RunMode::TextOutput;
+/// The input must exist and the output may not be read-only.
+bool checkDirection(RunContext& ctx) {
+    bool textOutput = ctx.options.runMode == RunMode::TextOutput;
     const FileInfo& input = textOutput ? ctx.binaryFile : ctx.textFile;
     const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
-    if (s.runIsGood && !input.exists)
+    if (!input.exists) {
         reportFileError(ctx, "Input file ", input.name, " does not exist.");
-    if (s.runIsGood && (output.attribute & kReadOnlyAttribute) != 0)
-        reportFileError(ctx, "Output file ", output.name, " is Read Only!");
-
-    if (s.runIsGood && ctx.binaryFile.exists && ctx.textFile.exists && !s.appendGiven) {
-        std::string answer;
-        do {
-            answer.clear();
-            askText(ctx, kAppendPrompt, answer);
-            takeAppendLetter(s, answerLetter(answer));
-        } while (!answer.empty() && !s.appendGiven);
-        s.runIsGood = !answer.empty();
+        return false;
     }
+    if ((output.attribute & kReadOnlyAttribute) != 0) {
+        reportFileError(ctx, "Output file ", output.name, " is Read Only!");
+        return false;
+    }
+    return true;
+}
+
+/// Whether to append, asked when both files exist and the command line did not say.
+bool settleAppend(RunContext& ctx) {
+    Options& options = ctx.options;
+    if (!ctx.binaryFile.exists || !ctx.textFile.exists || options.appendGiven) return true;
+    std::string answer;
+    do {
+        answer.clear();
+        askText(ctx, kAppendPrompt, answer);
+        takeAppendLetter(options, answerLetter(answer));
+    } while (!answer.empty() && !options.appendGiven);
+    return !answer.empty();
+}
+
+}  // namespace
+
+bool promptAndCheck(RunContext& ctx) {
+    bool ready = askFileNames(ctx) && checkFilePair(ctx) && settleDirection(ctx) &&
+                 checkDirection(ctx) && settleAppend(ctx);
+    // A question left unanswered ends the run without a message.
+    if (!ready) ctx.reporter.stopRun();
+    return ready;
 }
 
 }  // namespace olvx

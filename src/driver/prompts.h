@@ -9,9 +9,10 @@
 
 namespace olvx {
 
-/// Asks for the missing names and choices, resolves and looks up both files, and settles
-/// runMode, append and runIsGood for the dispatch.
-void promptAndCheck(RunContext& ctx);
+/// Asks for the missing names and choices, resolves and looks up both files, and settles the
+/// run mode and the append choice, step by step: returns false at the first step that fails
+/// (having reported why, or stopped the run when a question went unanswered).
+bool promptAndCheck(RunContext& ctx);
 
 /// Shows `prompt` and reads the answer into `buffer` unless the buffer already holds text.
 /// Returns true when the buffer holds at least one character afterwards.

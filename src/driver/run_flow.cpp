@@ -1,11 +1,10 @@
 // Start-up, dispatch on the run mode, and the common closing step of both runs.
 #include "driver/run_flow.h"
 
-#include "binfile/binary_output_run.h"
-#include "diag/reporter.h"
+#include "driver/binary_output_run.h"
 #include "driver/command_line.h"
-#include "fileio/io_status.h"
-#include "textout/text_output_run.h"
+#include "driver/prompts.h"
+#include "driver/text_output_run.h"
 
 namespace olvx {
 namespace {
@@ -34,7 +33,7 @@ void closeAndKeepStatus(RunContext& ctx, FileHandle& file) {
 }  // namespace
 
 int initialize(RunContext& ctx) {
-    setMessagePrefix(ctx.settings, kProgramName);
+    ctx.reporter.setPrefix(kProgramName);
     ctx.binaryFile = FileInfo{};
     ctx.textFile = ctx.binaryFile;
     return 0;
@@ -52,7 +51,7 @@ void showBanner(RunContext& ctx) {
 
 void showUsage(RunContext& ctx) {
     Console& console = ctx.console;
-    if (!ctx.settings.runIsGood) console.newLine();
+    if (!ctx.reporter.runIsGood()) console.newLine();
     console.newLine();
     console.putText(kProgramName);
     console.putLine(" macfile txtfile [ /B | /T ] [ /A | /A- ]");
@@ -65,7 +64,7 @@ void showUsage(RunContext& ctx) {
 }
 
 void closeFiles(RunContext& ctx) {
-    RunMode mode = ctx.settings.runMode;
+    RunMode mode = ctx.options.runMode;
     if (mode == RunMode::TextOutput) ctx.stream.flushOutput();
     closeAndKeepStatus(ctx, ctx.textHandle);
     checkIo(ctx, mode == RunMode::TextOutput);
@@ -76,23 +75,24 @@ void closeFiles(RunContext& ctx) {
 int runProgram(RunContext& ctx) {
     showBanner(ctx);
     initialize(ctx);
-    parseCommandLine(ctx);
-    switch (ctx.settings.runMode) {
+    // The checks may still turn the run into the usage text, so the dispatch follows either way.
+    bool ready = readCommandLine(ctx) && promptAndCheck(ctx);
+    switch (ctx.options.runMode) {
         case RunMode::ShowUsage:
             showUsage(ctx);
             break;
         case RunMode::AskMode:
             break;
         case RunMode::TextOutput:
-            runTextOutput(ctx);
+            if (ready) runTextOutput(ctx);
             break;
         case RunMode::BinaryOutput:
-            runBinaryOutput(ctx);
+            if (ready) runBinaryOutput(ctx);
             break;
     }
     ctx.console.newLine();
     ctx.console.flush();
-    return ctx.settings.exitCode;
+    return ctx.reporter.exitCode();
 }
 
 }  // namespace olvx

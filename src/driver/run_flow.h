@@ -5,7 +5,8 @@
 
 namespace olvx {
 
-/// Runs the whole program on ctx.arguments and returns the exit code (0 or 1).
+/// Runs the whole program on ctx.arguments and returns the exit code (0 or 1): the banner,
+/// the command line, the prompts and checks, then the usage text or one of the two runs.
 int runProgram(RunContext& ctx);
 
 /// Prepares the shared state; returns 0 (the host guarantees the image's memory).

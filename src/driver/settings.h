@@ -1,9 +1,11 @@
-// The run's settings and state: switch values, run mode, reporter counters and
-// the two file records.
+// The program's options (what the command line and the prompts chose) and the
+// state of reading them, apart; and the record of each of the two files.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "textout/output_layout.h"
 
 namespace olvx {
 
@@ -25,24 +27,32 @@ struct FileInfo {
 
 inline constexpr std::uint8_t kReadOnlyAttribute = 1;
 
-struct Settings {
-    std::uint16_t exitCode = 0;
+/// What the run is asked to do: the switch values, the direction and the append choice.
+struct Options {
     std::int16_t warningLimit = 20;
-    bool runIsGood = true;
-    std::int16_t warningCount = 0;
-    std::string messagePrefix;
     bool mixedCase = true;
     bool underscores = false;
     std::int16_t lineWidth = 80;
     std::int16_t indent = 9;
     bool continuation = false;
     bool doubleQuotes = true;
-    std::uint16_t currentLine = 1;
-    std::uint16_t currentColumn = 1;
-    std::int16_t positionalCount = -1;
     RunMode runMode = RunMode::AskMode;
     bool append = false;
+    /// The append choice was made (by /A, /A- or the fourth word), so it is not asked.
     bool appendGiven = false;
+
+    /// The switches of the text layout.
+    LayoutOptions layout() const {
+        return LayoutOptions{lineWidth, indent, continuation, doubleQuotes, underscores, mixedCase};
+    }
+};
+
+/// Where the reading of the command line and the prompts stand.
+struct RunState {
+    /// The positional words seen so far, less one (-1 before the first), at most 4.
+    std::int16_t positionalCount = -1;
+    /// Whether a prompt has been shown yet: the first one is set off from the banner.
+    bool promptShown = false;
 };
 
 }  // namespace olvx

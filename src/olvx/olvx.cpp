@@ -1,36 +1,53 @@
-// The library calls: each runs the program's own run on files held in memory.
+// The library calls: the compiler and the text writer over texts and images
+// held in memory, with the messages collected as a list.
 #include "olvx/olvx.h"
 
-#include <new>
+#include <exception>
+#include <string>
 
-#include "binfile/binary_output_run.h"
-#include "driver/run_context.h"
-#include "driver/run_flow.h"
-#include "support/memory_platform.h"
-#include "textout/text_output_run.h"
+#include "compiler/block_source.h"
+#include "compiler/image_compiler.h"
+#include "diag/reporter.h"
+#include "format/macro_file.h"
+#include "format/macro_image.h"
+#include "textout/text_file_writer.h"
+#include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
 
-// Names no file on a host can have, so that the source name of a text run cannot meet them.
-const std::string kTextName("\0text", 5);
-const std::string kBinaryName("\0binary", 7);
+constexpr std::string_view kProgramName = "OLVX";
+/// What the message about an `appendTo` that fails the checks calls it.
+constexpr std::string_view kAppendToName = "appendTo";
 
-void startRun(RunContext& ctx, RunMode mode, std::vector<Diagnostic>& diagnostics) {
-    initialize(ctx);
-    ctx.settings.runMode = mode;
-    ctx.diagnostics = &diagnostics;
+/// Keeps every message as a Diagnostic.
+class ListSink : public DiagnosticSink {
+  public:
+    explicit ListSink(std::vector<Diagnostic>& list) : list_(list) {}
+    void report(const Message& m) override {
+        list_.push_back(
+            Diagnostic{m.kind == MessageKind::Warning ? Severity::Warning : Severity::Error,
+                       m.at.line, m.at.column, std::string(m.text)});
+    }
+
+  private:
+    std::vector<Diagnostic>& list_;
+};
+
+/// Switch values arrive as the program reads them: numbers kept in 16 bits.
+std::int16_t switchNumber(int value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-FileInfo memoryFile(const testing::MemoryPlatform& host, const std::string& name) {
-    FileInfo info;
-    info.name = name;
-    auto it = host.files.find(name);
-    if (it != host.files.end()) {
-        info.exists = true;
-        info.size = static_cast<std::uint32_t>(it->second.size());
-    }
-    return info;
+void reportNotAMacroFile(Reporter& reporter, std::string_view name) {
+    std::string text(name);
+    text.append(kNotAMacroFile);
+    reporter.error(text);
+}
+
+void outOfMemory(std::vector<Diagnostic>& diagnostics) {
+    diagnostics.clear();
+    diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
 }
 
 }  // namespace
@@ -38,23 +55,31 @@ FileInfo memoryFile(const testing::MemoryPlatform& host, const std::string& name
 CompileResult compileText(std::string_view text, const CompileOptions& options) {
     CompileResult result{{}, {}, false};
     try {
-        testing::MemoryPlatform host;
-        host.files[kTextName] = std::string(text);
-        if (!options.appendTo.empty())
-            host.files[kBinaryName].assign(options.appendTo.begin(), options.appendTo.end());
-        RunContext ctx(host);
-        startRun(ctx, RunMode::BinaryOutput, result.diagnostics);
-        ctx.settings.warningLimit = static_cast<std::int16_t>(options.warningLimit);
-        ctx.settings.append = !options.appendTo.empty();
-        ctx.textFile = memoryFile(host, kTextName);
-        ctx.binaryFile = memoryFile(host, kBinaryName);
-        runBinaryOutput(ctx);
-        auto it = host.files.find(kBinaryName);
-        if (it != host.files.end()) result.binary.assign(it->second.begin(), it->second.end());
-        result.ok = ctx.settings.exitCode == 0;
-    } catch (const std::bad_alloc&) {
+        ListSink sink(result.diagnostics);
+        Reporter reporter(sink);
+        reporter.setPrefix(kProgramName);
+        reporter.setWarningLimit(switchNumber(options.warningLimit));
+
+        MacroImage image;
+        std::uint16_t start = kHeaderSize;
+        if (!options.appendTo.empty()) {
+            // An existing file is checked before anything is compiled, as /A checks it.
+            int size = checkMacroFile(options.appendTo);
+            if (size < 0) {
+                reportNotAMacroFile(reporter, kAppendToName);
+                return result;
+            }
+            std::copy_n(options.appendTo.begin(), size, image.bytes.begin());
+            start = static_cast<std::uint16_t>(size);
+        }
+        MemorySource source(text);
+        CompiledImage compiled = compileImage(source, reporter, image, start);
+        result.binary.assign(image.bytes.begin(), image.bytes.begin() + compiled.end);
+        result.ok = reporter.exitCode() == 0;
+    } catch (const std::exception&) {
+        // Only allocation can throw here (bad_alloc, or length_error for a string).
         result.binary.clear();
-        result.diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
+        outOfMemory(result.diagnostics);
         result.ok = false;
     }
     return result;
@@ -63,29 +88,30 @@ CompileResult compileText(std::string_view text, const CompileOptions& options) 
 TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& options) {
     TextResult result{{}, {}, false};
     try {
-        testing::MemoryPlatform host;
-        const std::string binaryName =
-            options.sourceName == kTextName ? kBinaryName : options.sourceName;
-        host.files[binaryName].assign(binary.begin(), binary.end());
-        RunContext ctx(host);
-        startRun(ctx, RunMode::TextOutput, result.diagnostics);
-        Settings& s = ctx.settings;
-        s.lineWidth = static_cast<std::int16_t>(options.lineWidth);
-        s.indent = static_cast<std::int16_t>(options.indent);
-        s.continuation = options.continuationMarks;
-        s.doubleQuotes = options.doubleQuotes;
-        s.underscores = options.underscores;
-        s.mixedCase = options.mixedCase;
-        s.warningLimit = static_cast<std::int16_t>(options.warningLimit);
-        ctx.binaryFile = memoryFile(host, binaryName);
-        ctx.textFile = memoryFile(host, kTextName);
-        runTextOutput(ctx);
-        auto it = host.files.find(kTextName);
-        if (it != host.files.end()) result.text = it->second;
-        result.ok = ctx.settings.exitCode == 0;
-    } catch (const std::bad_alloc&) {
+        ListSink sink(result.diagnostics);
+        Reporter reporter(sink);
+        reporter.setPrefix(kProgramName);
+        reporter.setWarningLimit(switchNumber(options.warningLimit));
+
+        int size = checkMacroFile(binary);
+        if (size < 0) {
+            reportNotAMacroFile(reporter, options.sourceName);
+            return result;
+        }
+        LayoutOptions layout;
+        layout.lineWidth = switchNumber(options.lineWidth);
+        layout.indent = switchNumber(options.indent);
+        layout.continuation = options.continuationMarks;
+        layout.doubleQuotes = options.doubleQuotes;
+        layout.underscores = options.underscores;
+        layout.mixedCase = options.mixedCase;
+        StringSink text(result.text);
+        writeTextFile(binary.first(static_cast<std::size_t>(size)), layout,
+                      TextFileStart{false, options.sourceName}, reporter, text);
+        result.ok = reporter.exitCode() == 0;
+    } catch (const std::exception&) {
         result.text.clear();
-        result.diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
+        outOfMemory(result.diagnostics);
         result.ok = false;
     }
     return result;

@@ -53,5 +53,68 @@ TEST(LibraryApi, BadBinaryGivesTheLoaderMessage) {
     EXPECT_TRUE(r.text.empty());
 }
 
+TEST(LibraryApi, AppendsAfterTheRecordsOfAnExistingFile) {
+    CompileResult base = compileText("f1 CursorDown\r\n");
+    ASSERT_TRUE(base.ok);
+    CompileOptions options;
+    options.appendTo = base.binary;
+    options.appendTo[6] = 'x';  // any reserved byte is taken, and written back as 0
+    CompileResult appended = compileText("f2 CursorUp\r\n", options);
+    ASSERT_TRUE(appended.ok);
+    std::vector<std::uint8_t> expected = base.binary;
+    for (std::uint8_t b : {1, 0, 60, 0, 0, 0, 6}) expected.push_back(b);
+    EXPECT_EQ(appended.binary, expected);
+}
+
+TEST(LibraryApi, AnAppendToThatIsNoMacroFileWritesNothing) {
+    CompileOptions options;
+    options.appendTo = {0xFF, 0xFF, 'T', 'A', 'K'};
+    CompileResult r = compileText("f1 CursorDown\r\n", options);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.binary.empty());
+    ASSERT_EQ(r.diagnostics.size(), 1u);
+    EXPECT_EQ(r.diagnostics[0].message, "appendTo is not a valid Olvan binary macro file.");
+    EXPECT_EQ(r.diagnostics[0].line, 0);
+}
+
+TEST(LibraryApi, SwitchesShapeTheText) {
+    CompileResult compiled = compileText("f1 CursorDown \"it's\" JTrue end BegLine end:\r\n");
+    ASSERT_TRUE(compiled.ok);
+    TextOptions plain;
+    TextOptions small;  // /I4 /Q- /U /M-
+    small.indent = 4;
+    small.doubleQuotes = false;
+    small.underscores = true;
+    small.mixedCase = false;
+    TextOptions narrow;  // /W30 /C
+    narrow.lineWidth = 30;
+    narrow.continuationMarks = true;
+    struct Case {
+        const TextOptions& options;
+        const char* macro;  ///< the macro's lines as written
+    } cases[] = {
+        {plain, "f1      MacroBegin CursorDown \"it's\" JTrue Label0: BegLine Label0:"},
+        {small, "f1 macro_begin cursor_down 'it''s' jtrue label_0: beg_line label_0:"},
+        {narrow,
+         "f1      MacroBegin &\r\n        CursorDown \"it's\" &\r\n        JTrue Label0: &\r\n"
+         "        BegLine Label0:"},
+    };
+    for (const Case& c : cases) {
+        TextResult r = writeText(compiled.binary, c.options);
+        ASSERT_TRUE(r.ok) << c.macro;
+        EXPECT_EQ(r.text,
+                  std::string("*\r\n* Converted by OLVX from: \r\n*\r\n") + c.macro + "\r\n\r\n");
+    }
+}
+
+TEST(LibraryApi, WarningLimitOfMinusOneKeepsNoWarning) {
+    CompileOptions options;
+    options.warningLimit = -1;
+    CompileResult r = compileText("f1 Bogus CursorDown\r\nzz CursorUp\r\n", options);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.diagnostics.empty());
+    EXPECT_EQ(r.binary.size(), 7u + 6u + 1u);
+}
+
 }  // namespace
 }  // namespace olvx

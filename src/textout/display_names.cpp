@@ -43,12 +43,12 @@ void insertUnderscores(DisplayName& name) {
 
 }  // namespace
 
-DisplayName makeDisplayName(std::string_view name, const Settings& settings) {
+DisplayName makeDisplayName(std::string_view name, const LayoutOptions& options) {
     DisplayName result;
     result.length = static_cast<std::uint8_t>(std::min(name.size(), result.text.size()));
     for (std::size_t i = 0; i < result.length; ++i) result.text[i] = name[i];
-    if (settings.underscores) insertUnderscores(result);
-    if (!settings.mixedCase) {
+    if (options.underscores) insertUnderscores(result);
+    if (!options.mixedCase) {
         for (std::size_t i = 0; i < result.length; ++i) {
             char& c = result.text[i];
             if (isCapital(c)) c = static_cast<char>(c - 'A' + 'a');
@@ -57,7 +57,7 @@ DisplayName makeDisplayName(std::string_view name, const Settings& settings) {
     return result;
 }
 
-void buildDisplayNames(const Settings& settings, DisplayNames& names) {
+void buildDisplayNames(const LayoutOptions& options, DisplayNames& names) {
     names.commands.fill(DisplayName{});
     names.keys.fill(std::string_view{});
     for (const KeyEntry& key : KeyTable) {
@@ -65,7 +65,7 @@ void buildDisplayNames(const Settings& settings, DisplayNames& names) {
     }
     for (const CommandEntry& command : CommandTable) {
         if (command.opcode < names.commands.size())
-            names.commands[command.opcode] = makeDisplayName(command.name, settings);
+            names.commands[command.opcode] = makeDisplayName(command.name, options);
     }
 }
 

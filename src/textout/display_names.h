@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "textout/output_layout.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
 
@@ -38,10 +38,10 @@ struct DisplayNames {
 /// The display form of a command name: with `underscores` an underscore goes in front of
 /// every word start from the third character on, and without `mixedCase` capitals become
 /// small letters. A result that would pass kMaxDisplayNameLength is cut there.
-DisplayName makeDisplayName(std::string_view name, const Settings& settings);
+DisplayName makeDisplayName(std::string_view name, const LayoutOptions& options);
 
 /// Empties both tables, then fills every key row from the key table and every command row
 /// with makeDisplayName of the command table's name.
-void buildDisplayNames(const Settings& settings, DisplayNames& names);
+void buildDisplayNames(const LayoutOptions& options, DisplayNames& names);
 
 }  // namespace olvx

@@ -9,8 +9,8 @@
 namespace olvx {
 namespace {
 
-Settings form(bool underscores, bool mixedCase) {
-    Settings s;
+LayoutOptions form(bool underscores, bool mixedCase) {
+    LayoutOptions s;
     s.underscores = underscores;
     s.mixedCase = mixedCase;
     return s;
@@ -83,7 +83,7 @@ TEST(DisplayNames, LongNameIsCutAtTheRowSize) {
 }
 
 TEST(DisplayNames, TablesHoldEveryNameAtItsCode) {
-    for (const Settings& s :
+    for (const LayoutOptions& s :
          {form(false, true), form(false, false), form(true, true), form(true, false)}) {
         DisplayNames names;
         names.commands[54] = makeDisplayName("stale", s);
@@ -114,7 +114,7 @@ TEST(DisplayNames, TablesHoldEveryNameAtItsCode) {
 
 TEST(DisplayNames, DefaultsKeepTheTableSpelling) {
     DisplayNames names;
-    buildDisplayNames(Settings{}, names);
+    buildDisplayNames(LayoutOptions{}, names);
     EXPECT_EQ(names.commands[kOpMacroBegin].view(), "MacroBegin");
     EXPECT_EQ(names.commands[kOpIsCurrChar].view(), "isCurrChar");
     EXPECT_EQ(names.commands[135].view(), "ToggleEGA43");

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "binfile/macro_image.h"
-#include "driver/run_context.h"
+#include "format/macro_image.h"
 #include "textout/display_names.h"
 #include "textout/output_layout.h"
 
@@ -33,14 +32,12 @@ void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets
 /// as an item: at the jump's target as its definition, after the jump command as its
 /// reference. Closes an open string first. A jump number without a target is reported as
 /// "Too many jumps--label not generated."; the label is written all the same.
-void writeLabel(RunContext& ctx, OutputLayout& layout, const JumpTargets& targets,
-                std::uint16_t jumpNumber);
+void writeLabel(TextOutput& out, const JumpTargets& targets, std::uint16_t jumpNumber);
 
-/// Writes one record as text, followed by an empty line, and one progress dot to the console.
-/// An empty body writes no text. Returns runIsGood: the caller stops when it is clear. Reads
-/// nothing past the body; an item cut short by the end of the body is written as its command
-/// alone, with a warning.
-bool writeMacroText(RunContext& ctx, OutputLayout& layout, const DisplayNames& names,
-                    const MacroFileRecord& record);
+/// Writes one record as text, followed by an empty line, and reports one progress step. An
+/// empty body writes no text. Returns whether the run is still good: the caller stops when it
+/// is not. Reads nothing past the body; an item cut short by the end of the body is written as
+/// its command alone, with a warning.
+bool writeMacroText(TextOutput& out, const DisplayNames& names, const MacroFileRecord& record);
 
 }  // namespace olvx

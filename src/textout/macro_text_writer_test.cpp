@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,28 +47,27 @@ struct Written {
 /// Writes one record as the run would, with the first macro on line 4. The body is a vector of
 /// its own size, so that a read past it is caught by the sanitizers.
 Written writeRecord(const Options& o, std::uint16_t firstKey, std::uint16_t secondKey,
-                    const std::vector<std::uint8_t>& body, int failWriteAt = 0) {
-    MemoryRun run;
-    Settings& s = run.ctx.settings;
+                    const std::vector<std::uint8_t>& body,
+                    std::size_t room = std::numeric_limits<std::size_t>::max()) {
+    LayoutOptions s;
     s.lineWidth = o.width;
     s.indent = o.indent;
     s.continuation = o.continuation;
     s.doubleQuotes = o.doubleQuotes;
     s.underscores = o.underscores;
     s.mixedCase = o.mixedCase;
-    s.warningLimit = o.warningLimit;
-    s.currentLine = 4;
-    run.platform.failMemoryWriteAt = failWriteAt;
+    MemoryRun run(s);
+    run.reporter.setWarningLimit(o.warningLimit);
+    run.out.at.line = 4;
+    run.sink.room = room;
     DisplayNames names;
     buildDisplayNames(s, names);
-    OutputLayout layout;
-    normaliseLayout(s, layout);
     Written w;
-    w.good = writeMacroText(run.ctx, layout, names, {firstKey, secondKey, body});
-    EXPECT_EQ(w.good, s.runIsGood);
+    w.good = writeMacroText(run.out, names, {firstKey, secondKey, body});
+    EXPECT_EQ(w.good, run.reporter.runIsGood());
     w.text = run.text();
     w.console = run.console();
-    w.line = s.currentLine;
+    w.line = run.out.at.line;
     return w;
 }
 
@@ -522,13 +522,12 @@ TEST(MacroTextWriter, TooManyWarningsStopAfterTheItemInHand) {
 TEST(MacroTextWriter, FailedWriteStopsTheMacro) {
     std::vector<std::uint8_t> body;
     for (int i = 0; i < 2000; ++i) body = body + byteList({40, 1});  // 6,000 characters
-    Written w = writeRecord(width(1000), kF1, 0, body, 1);
+    Written w = writeRecord(width(1000), kF1, 0, body, 4000);
     EXPECT_EQ(w.console, ".\r\nOLVX Error:  Error writing output file\a");
     EXPECT_FALSE(w.good);
-    // The writer stopped at the item whose write failed: no more than one buffer was written,
-    // and the macro got no line ends.
-    EXPECT_LT(w.text.size(), kStreamBufferSize);
-    EXPECT_TRUE(w.text.ends_with(" #1"));
+    // The writer stopped at the item whose write failed, and the macro got no line ends.
+    EXPECT_GT(w.text.size(), 3900u);
+    EXPECT_FALSE(w.text.ends_with("\r\n"));
 }
 
 TEST(MacroTextWriter, TargetsOfTheFirstPass) {

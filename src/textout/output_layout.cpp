@@ -4,67 +4,67 @@
 #include <algorithm>
 #include <array>
 
-#include "diag/reporter.h"
-
 namespace olvx {
 namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::string_view kContinuationMark = " &";
+constexpr std::string_view kLineEnd = "\r\n";
 
 /// The column as the signed 16-bit number that the fit test compares.
-std::int16_t column(const Settings& settings) {
-    return static_cast<std::int16_t>(settings.currentColumn);
+std::int16_t column(const TextOutput& out) {
+    return static_cast<std::int16_t>(out.at.column);
 }
 
-void advanceColumn(Settings& settings, std::size_t count) {
-    settings.currentColumn = static_cast<std::uint16_t>(settings.currentColumn + count);
-}
-
-void writeChecked(RunContext& ctx, std::string_view text) {
-    ctx.stream.writeText(text);
-    checkIo(ctx, true);
+void advanceColumn(TextOutput& out, std::size_t count) {
+    out.at.column = static_cast<std::uint16_t>(out.at.column + count);
 }
 
 }  // namespace
 
-void normaliseLayout(Settings& settings, OutputLayout& layout) {
-    std::int16_t pad = static_cast<std::int16_t>(settings.indent - 1);
+OutputLayout normaliseLayout(const LayoutOptions& options) {
+    std::int16_t pad = static_cast<std::int16_t>(options.indent - 1);
     if (pad < 0 || pad > kMaxPadColumn) pad = kFallbackPadColumn;
-    settings.indent = pad;
-    if (settings.lineWidth > kMaxLineWidth) settings.lineWidth = kMaxLineWidth;
+    const std::int16_t width = std::min(options.lineWidth, kMaxLineWidth);
 
+    OutputLayout layout;
     layout.padColumn = pad;
-    layout.usableWidth = settings.continuation
-                             ? static_cast<std::int16_t>(settings.lineWidth - kContinuationRoom)
-                             : settings.lineWidth;
-    layout.continuation = settings.continuation;
-    layout.quote = settings.doubleQuotes ? '"' : '\'';
+    layout.usableWidth =
+        options.continuation ? static_cast<std::int16_t>(width - kContinuationRoom) : width;
+    layout.continuation = options.continuation;
+    layout.quote = options.doubleQuotes ? '"' : '\'';
+    layout.mixedCase = options.mixedCase;
+    layout.underscores = options.underscores;
     layout.stringOpen = false;
+    return layout;
 }
 
-void writeRaw(RunContext& ctx, std::string_view text) {
-    writeChecked(ctx, text);
-    advanceColumn(ctx.settings, text.size());
+void writeChecked(TextOutput& out, std::string_view text) {
+    if (!out.sink.write(text)) out.reporter.failure("Error writing output file");
 }
 
-void writeItem(RunContext& ctx, std::string_view text) {
-    if (ctx.settings.runIsGood) {
-        writeChecked(ctx, std::string_view(&kBlank, 1));
-        writeChecked(ctx, text);
+void writeRaw(TextOutput& out, std::string_view text) {
+    writeChecked(out, text);
+    advanceColumn(out, text.size());
+}
+
+void writeItem(TextOutput& out, std::string_view text) {
+    if (out.reporter.runIsGood()) {
+        writeChecked(out, std::string_view(&kBlank, 1));
+        writeChecked(out, text);
     }
-    advanceColumn(ctx.settings, text.size() + 1);
+    advanceColumn(out, text.size() + 1);
 }
 
-void writeQuote(RunContext& ctx, const OutputLayout& layout) {
-    writeChecked(ctx, std::string_view(&layout.quote, 1));
-    advanceColumn(ctx.settings, 1);
+void writeQuote(TextOutput& out) {
+    writeChecked(out, std::string_view(&out.layout.quote, 1));
+    advanceColumn(out, 1);
 }
 
-void padToIndent(RunContext& ctx, const OutputLayout& layout) {
-    Settings& s = ctx.settings;
-    const std::int16_t current = column(s);
-    if (current >= layout.padColumn || !s.runIsGood) return;
+void padToIndent(TextOutput& out) {
+    const std::int16_t current = column(out);
+    const std::int16_t padColumn = out.layout.padColumn;
+    if (current >= padColumn || !out.reporter.runIsGood()) return;
 
     // At most kMaxPadColumn blanks: one write does them all.
     static constexpr std::array<char, kMaxPadColumn + 1> kBlanks = [] {
@@ -72,29 +72,31 @@ void padToIndent(RunContext& ctx, const OutputLayout& layout) {
         blanks.fill(kBlank);
         return blanks;
     }();
-    const auto count =
-        std::min(static_cast<std::size_t>(layout.padColumn - current), kBlanks.size());
-    writeChecked(ctx, std::string_view(kBlanks.data(), count));
-    s.currentColumn = static_cast<std::uint16_t>(layout.padColumn);
+    const auto count = std::min(static_cast<std::size_t>(padColumn - current), kBlanks.size());
+    writeChecked(out, std::string_view(kBlanks.data(), count));
+    out.at.column = static_cast<std::uint16_t>(padColumn);
 }
 
-void breakIfNoRoom(RunContext& ctx, OutputLayout& layout, std::int16_t length) {
-    Settings& s = ctx.settings;
-    const int current = column(s);
+void writeLineEnd(TextOutput& out) {
+    writeChecked(out, kLineEnd);
+    out.at.line = static_cast<std::uint16_t>(out.at.line + 1);
+}
+
+void breakIfNoRoom(TextOutput& out, std::int16_t length) {
+    OutputLayout& layout = out.layout;
+    const int current = column(out);
     if (current + length <= layout.usableWidth) return;
     if (current <= layout.padColumn) return;
 
-    if (layout.stringOpen) writeQuote(ctx, layout);
-    if (layout.continuation) writeChecked(ctx, kContinuationMark);
-    ctx.stream.writeNewline();
-    checkIo(ctx, true);
-    s.currentLine = static_cast<std::uint16_t>(s.currentLine + 1);
-    s.currentColumn = 1;
-    padToIndent(ctx, layout);
+    if (layout.stringOpen) writeQuote(out);
+    if (layout.continuation) writeChecked(out, kContinuationMark);
+    writeLineEnd(out);
+    out.at.column = 1;
+    padToIndent(out);
     if (layout.stringOpen) {
-        writeChecked(ctx, std::string_view(&kBlank, 1));
-        advanceColumn(s, 1);
-        writeQuote(ctx, layout);
+        writeChecked(out, std::string_view(&kBlank, 1));
+        advanceColumn(out, 1);
+        writeQuote(out);
     }
 }
 

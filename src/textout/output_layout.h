@@ -1,18 +1,28 @@
-// The line model of text output: the column of the next character, indent
-// padding, and line breaks that keep items within the chosen width.
+// The line model of text output: the layout options, the column of the next
+// character, indent padding, and line breaks that keep items within the width.
 //
-// The current line and column are the run's text position, ctx.settings.currentLine and
-// ctx.settings.currentColumn; the layout moves them as it writes, so that warnings carry the
-// place in the text being written. Everything goes to the text file through ctx.stream, and
-// every write is followed by the write check (checkIo for writing).
+// The writer's place in the text it writes (line and column) moves with every write, so that
+// warnings carry the place in that text. Every write goes to the text sink and is checked: a
+// failed write is reported once, as "Error writing output file", and stops the run.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "diag/reporter.h"
+#include "textout/text_sink.h"
 
 namespace olvx {
+
+/// The switches of the text layout: /W, /I, /C, /Q, /U and /M.
+struct LayoutOptions {
+    std::int16_t lineWidth = 80;
+    std::int16_t indent = 9;
+    bool continuation = false;
+    bool doubleQuotes = true;
+    bool underscores = false;
+    bool mixedCase = true;
+};
 
 /// The widest line a text output run lays out; a wider /W works as this.
 inline constexpr std::int16_t kMaxLineWidth = 1000;
@@ -33,6 +43,9 @@ struct OutputLayout {
     bool continuation = false;
     /// The character that opens and closes strings: '"', or '\'' with /Q-.
     char quote = '"';
+    /// Generated labels are "Label3:" rather than "label3:", and "Label_3:" with underscores.
+    bool mixedCase = true;
+    bool underscores = false;
     /// A string has been opened on the output and not yet closed by its writer. A line break
     /// closes it on the old line and opens it again on the new one, and leaves the flag set.
     bool stringOpen = false;
@@ -40,29 +53,46 @@ struct OutputLayout {
 
 /// Turns the switch values into the layout's working values, once per run: the pad column is
 /// indent - 1, or kFallbackPadColumn when that lies outside 0 to kMaxPadColumn; a width above
-/// kMaxLineWidth becomes kMaxLineWidth (nothing bounds it from below). The normalised width and
-/// the pad column replace settings.lineWidth and settings.indent.
-void normaliseLayout(Settings& settings, OutputLayout& layout);
+/// kMaxLineWidth becomes kMaxLineWidth (nothing bounds it from below).
+OutputLayout normaliseLayout(const LayoutOptions& options);
+
+/// The text being written: its layout, the place of the next character, the sink and the
+/// reporter.
+struct TextOutput {
+    TextOutput(TextSink& textSink, Reporter& textReporter, const OutputLayout& textLayout)
+        : sink(textSink), reporter(textReporter), layout(textLayout) {}
+
+    TextSink& sink;
+    Reporter& reporter;
+    OutputLayout layout;
+    Position at{1, 1};
+};
+
+/// Writes `text` with the write check, leaving the column alone.
+void writeChecked(TextOutput& out, std::string_view text);
 
 /// Writes `text` as it stands and advances the column by its length, with the write check,
-/// whatever runIsGood says: for the key part and the pieces of strings and character codes.
-void writeRaw(RunContext& ctx, std::string_view text);
+/// whatever the run's state: for the key part and the pieces of strings and character codes.
+void writeRaw(TextOutput& out, std::string_view text);
 
-/// Writes one item, a blank and `text`, when runIsGood is set; advances the column by the
+/// Writes one item, a blank and `text`, while the run is good; advances the column by the
 /// text's length plus one either way.
-void writeItem(RunContext& ctx, std::string_view text);
+void writeItem(TextOutput& out, std::string_view text);
 
 /// Writes the quote character and advances the column by one. Leaves stringOpen alone.
-void writeQuote(RunContext& ctx, const OutputLayout& layout);
+void writeQuote(TextOutput& out);
 
-/// Fills the line with blanks up to the pad column when the column is below it and runIsGood is
-/// set; otherwise writes nothing.
-void padToIndent(RunContext& ctx, const OutputLayout& layout);
+/// Fills the line with blanks up to the pad column when the column is below it and the run is
+/// good; otherwise writes nothing.
+void padToIndent(TextOutput& out);
+
+/// Ends the line with CR LF and goes on to the next line's number.
+void writeLineEnd(TextOutput& out);
 
 /// Called before an item of `length` characters (its leading blank included) is written: breaks
 /// the line unless the item fits, or unless the line holds nothing yet but its key part or
 /// indent (so that an item too long for any line still goes somewhere). Writes nothing when it
 /// does not break.
-void breakIfNoRoom(RunContext& ctx, OutputLayout& layout, std::int16_t length);
+void breakIfNoRoom(TextOutput& out, std::int16_t length);
 
 }  // namespace olvx

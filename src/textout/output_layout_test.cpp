@@ -1,4 +1,4 @@
-// Tests of the line model of text output: normalising the settings, padding,
+// Tests of the line model of text output: normalising the options, padding,
 // quotes and line breaks, byte for byte.
 #include "textout/output_layout.h"
 
@@ -18,12 +18,10 @@ TEST(OutputLayout, NormaliseIndent) {
     } cases[] = {{1, 0},  {2, 1},   {9, 8},      {60, 59},    {61, 13},
                  {0, 13}, {-5, 13}, {32767, 13}, {-32768, 13}};
     for (const Case& c : cases) {
-        Settings s;
-        s.indent = c.indent;
-        OutputLayout layout;
-        normaliseLayout(s, layout);
+        LayoutOptions options;
+        options.indent = c.indent;
+        OutputLayout layout = normaliseLayout(options);
         EXPECT_EQ(layout.padColumn, c.padColumn) << c.indent;
-        EXPECT_EQ(s.indent, c.padColumn) << c.indent;
     }
 }
 
@@ -42,14 +40,11 @@ TEST(OutputLayout, NormaliseWidthContinuationAndQuote) {
         {-7, true, false, -7, -9, '\''},        {1, true, true, 1, -1, '"'},
     };
     for (const Case& c : cases) {
-        Settings s;
-        s.lineWidth = c.width;
-        s.continuation = c.continuation;
-        s.doubleQuotes = c.doubleQuotes;
-        OutputLayout layout;
-        layout.stringOpen = true;
-        normaliseLayout(s, layout);
-        EXPECT_EQ(s.lineWidth, c.lineWidth) << c.width;
+        LayoutOptions options;
+        options.lineWidth = c.width;
+        options.continuation = c.continuation;
+        options.doubleQuotes = c.doubleQuotes;
+        OutputLayout layout = normaliseLayout(options);
         EXPECT_EQ(layout.usableWidth, c.usableWidth) << c.width;
         EXPECT_EQ(layout.continuation, c.continuation);
         EXPECT_EQ(layout.quote, c.quote);
@@ -59,120 +54,118 @@ TEST(OutputLayout, NormaliseWidthContinuationAndQuote) {
 
 struct LayoutTest : ::testing::Test {
     MemoryRun run;
-    Settings& s = run.ctx.settings;
-    OutputLayout layout;
+    TextOutput& out = run.out;
+    OutputLayout& layout = run.out.layout;
+    LayoutOptions options;
 
-    LayoutTest() { normaliseLayout(s, layout); }
-    void at(std::uint16_t line, std::uint16_t column) {
-        s.currentLine = line;
-        s.currentColumn = column;
-    }
+    void at(std::uint16_t line, std::uint16_t column) { out.at = {line, column}; }
+    void relayout() { layout = normaliseLayout(options); }
 };
 
 TEST_F(LayoutTest, PadToIndentFillsUpToThePadColumn) {
     at(1, 3);
-    padToIndent(run.ctx, layout);
+    padToIndent(out);
     EXPECT_EQ(run.text(), "     ");
-    EXPECT_EQ(s.currentColumn, 8);
-    padToIndent(run.ctx, layout);  // at the pad column: nothing
+    EXPECT_EQ(out.at.column, 8);
+    padToIndent(out);  // at the pad column: nothing
     at(1, 20);
-    padToIndent(run.ctx, layout);  // past it: nothing
+    padToIndent(out);  // past it: nothing
     EXPECT_EQ(run.text(), "     ");
-    EXPECT_EQ(s.currentColumn, 20);
+    EXPECT_EQ(out.at.column, 20);
 }
 
 TEST_F(LayoutTest, PadToIndentWritesNothingOnceTheRunFailed) {
-    s.runIsGood = false;
+    run.reporter.stopRun();
     at(1, 1);
-    padToIndent(run.ctx, layout);
+    padToIndent(out);
     EXPECT_EQ(run.text(), "");
-    EXPECT_EQ(s.currentColumn, 1);
+    EXPECT_EQ(out.at.column, 1);
 }
 
 TEST_F(LayoutTest, WriteQuoteAdvancesAndLeavesTheStringFlag) {
     at(1, 5);
-    writeQuote(run.ctx, layout);
+    writeQuote(out);
     EXPECT_FALSE(layout.stringOpen);
     layout.quote = '\'';
-    writeQuote(run.ctx, layout);
+    writeQuote(out);
     EXPECT_EQ(run.text(), "\"'");
-    EXPECT_EQ(s.currentColumn, 7);
+    EXPECT_EQ(out.at.column, 7);
 }
 
 TEST_F(LayoutTest, ItemsThatFitOrStartTheLineAreNotBroken) {
     at(4, 70);
-    breakIfNoRoom(run.ctx, layout, 10);  // 70 + 10 <= 80
+    breakIfNoRoom(out, 10);  // 70 + 10 <= 80
     at(4, 8);
-    breakIfNoRoom(run.ctx, layout, 500);  // nothing but indent on the line yet
+    breakIfNoRoom(out, 500);  // nothing but indent on the line yet
     EXPECT_EQ(run.text(), "");
-    EXPECT_EQ(s.currentLine, 4);
-    EXPECT_EQ(s.currentColumn, 8);
+    EXPECT_EQ(out.at.line, 4);
+    EXPECT_EQ(out.at.column, 8);
 }
 
 TEST_F(LayoutTest, BreakEndsTheLineAndPads) {
     at(4, 71);
-    breakIfNoRoom(run.ctx, layout, 10);
+    breakIfNoRoom(out, 10);
     EXPECT_EQ(run.text(), "\r\n       ");  // the item's own blank will make it 8
-    EXPECT_EQ(s.currentLine, 5);
-    EXPECT_EQ(s.currentColumn, 8);
+    EXPECT_EQ(out.at.line, 5);
+    EXPECT_EQ(out.at.column, 8);
 }
 
 TEST_F(LayoutTest, BreakInAStringWithContinuationMarks) {
-    s.continuation = true;
-    s.indent = 5;
-    normaliseLayout(s, layout);
+    options.continuation = true;
+    options.indent = 5;
+    relayout();
     layout.stringOpen = true;
     at(2, 76);
-    breakIfNoRoom(run.ctx, layout, 3);  // 76 + 3 > 78
+    breakIfNoRoom(out, 3);  // 76 + 3 > 78
     EXPECT_EQ(run.text(), "\" &\r\n    \"");
     EXPECT_TRUE(layout.stringOpen);
-    EXPECT_EQ(s.currentLine, 3);
-    EXPECT_EQ(s.currentColumn, 6);  // 3 indent blanks, the blank and the quote
+    EXPECT_EQ(out.at.line, 3);
+    EXPECT_EQ(out.at.column, 6);  // 3 indent blanks, the blank and the quote
 }
 
 TEST_F(LayoutTest, PadColumnZeroNeverPads) {
-    s.indent = 1;
-    s.lineWidth = 0;
-    normaliseLayout(s, layout);
+    options.indent = 1;
+    options.lineWidth = 0;
+    relayout();
     at(1, 2);
-    breakIfNoRoom(run.ctx, layout, 1);  // no item fits a width of 0
+    breakIfNoRoom(out, 1);  // no item fits a width of 0
     EXPECT_EQ(run.text(), "\r\n");
-    EXPECT_EQ(s.currentColumn, 1);
-    breakIfNoRoom(run.ctx, layout, 1);  // column 1 lies past pad column 0
+    EXPECT_EQ(out.at.column, 1);
+    breakIfNoRoom(out, 1);  // column 1 lies past pad column 0
     EXPECT_EQ(run.text(), "\r\n\r\n");
-    EXPECT_EQ(s.currentLine, 3);
+    EXPECT_EQ(out.at.line, 3);
 }
 
 TEST_F(LayoutTest, BreakAfterTheRunFailedEndsTheLineButPadsNothing) {
-    s.runIsGood = false;
+    run.reporter.stopRun();
     layout.stringOpen = true;
     at(9, 79);
-    breakIfNoRoom(run.ctx, layout, 2);
+    breakIfNoRoom(out, 2);
     EXPECT_EQ(run.text(), "\"\r\n \"");
-    EXPECT_EQ(s.currentColumn, 3);
+    EXPECT_EQ(out.at.column, 3);
 }
 
 TEST_F(LayoutTest, ItemsAndRawText) {
     at(1, 1);
-    writeRaw(run.ctx, "f1");
-    writeItem(run.ctx, "CursorUp");
+    writeRaw(out, "f1");
+    writeItem(out, "CursorUp");
     EXPECT_EQ(run.text(), "f1 CursorUp");
-    EXPECT_EQ(s.currentColumn, 12);
-    s.runIsGood = false;
-    writeItem(run.ctx, "Skipped");  // not written, but counted
+    EXPECT_EQ(out.at.column, 12);
+    run.reporter.stopRun();
+    writeItem(out, "Skipped");  // not written, but counted
     EXPECT_EQ(run.text(), "f1 CursorUp");
-    EXPECT_EQ(s.currentColumn, 20);
+    EXPECT_EQ(out.at.column, 20);
 }
 
 TEST_F(LayoutTest, FailedWriteIsReportedOnce) {
-    run.platform.failMemoryWriteAt = 1;
+    run.sink.room = 0;
     at(1, 60);
-    writeItem(run.ctx, std::string(5000, 'x'));  // longer than the stream buffer
-    EXPECT_FALSE(s.runIsGood);
-    writeQuote(run.ctx, layout);
-    breakIfNoRoom(run.ctx, layout, 40);
+    writeItem(out, std::string(5000, 'x'));
+    EXPECT_FALSE(run.reporter.runIsGood());
+    writeQuote(out);
+    breakIfNoRoom(out, 40);
     EXPECT_EQ(run.console(), "\r\nOLVX Error:  Error writing output file\a");
-    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_EQ(run.reporter.exitCode(), 1);
 }
 
 }  // namespace

@@ -1,65 +1,50 @@
-// For the text output tests: a run context whose text file is a string in
-// memory, and whose writes to it can be made to fail.
+// For the text output tests: the writer's text kept in a string that can be made
+// to fill up, and its messages in their console form.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "support/test_platform.h"
+#include "diag/reporter.h"
+#include "support/bytes.h"
+#include "support/console_form_sink.h"
+#include "textout/output_layout.h"
+#include "textout/text_sink.h"
 
 namespace olvx::textout_test {
 
-/// A handle number that no host file has in a test: writes to it go to `text`.
-inline constexpr PlatformHandle kMemoryHandle = 1 << 20;
-
-class MemoryTextPlatform : public testing::TestPlatform {
+/// Keeps the text; a write that would take it past `room` bytes fails, as on a full disk.
+class MemoryTextSink : public TextSink {
   public:
-    std::string text;           ///< what was written to the memory handle
-    int failMemoryWriteAt = 0;  ///< the nth write to the memory handle fails (0: none)
-    int memoryWrites = 0;
+    std::string text;
+    std::size_t room = std::numeric_limits<std::size_t>::max();
 
-    int writeHandle(PlatformHandle handle, std::span<const std::uint8_t> bytes,
-                    std::size_t& done) override {
-        if (handle != kMemoryHandle) return TestPlatform::writeHandle(handle, bytes, done);
-        done = 0;
-        if (++memoryWrites == failMemoryWriteAt) return EIO;
-        text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        done = bytes.size();
-        return 0;
+    bool write(std::string_view piece) override {
+        if (piece.size() > room - std::min(room, text.size())) return false;
+        text.append(piece);
+        return true;
     }
 };
 
-/// A fresh run context writing its text output to memory.
+/// A fresh text being written with `options`, from line 1, column 1.
 struct MemoryRun {
-    MemoryTextPlatform platform;
-    RunContext ctx{platform};
+    explicit MemoryRun(const LayoutOptions& options = {})
+        : out(sink, reporter, normaliseLayout(options)) {
+        reporter.setPrefix("OLVX");
+    }
+    std::string text() const { return sink.text; }
+    /// Every message and progress dot so far.
+    std::string console() const { return diagnostics.text; }
 
-    MemoryRun() {
-        ctx.settings.messagePrefix = "OLVX";
-        ctx.settings.runMode = RunMode::TextOutput;
-        ctx.textHandle.handle = kMemoryHandle;
-        ctx.stream.beginWriting(ctx.textHandle);
-    }
-    /// Everything written to the text file so far.
-    std::string text() {
-        ctx.stream.flushOutput();
-        return platform.text;
-    }
-    /// Everything written to the console so far.
-    std::string console() {
-        ctx.console.flush();
-        return platform.console;
-    }
+    MemoryTextSink sink;
+    testing::ConsoleFormSink diagnostics;
+    Reporter reporter{diagnostics};
+    TextOutput out;
 };
 
-inline std::vector<std::uint8_t> byteList(std::initializer_list<int> values) {
-    std::vector<std::uint8_t> result;
-    for (int v : values) result.push_back(static_cast<std::uint8_t>(v));
-    return result;
-}
+using testing::byteList;
 
 }  // namespace olvx::textout_test

@@ -8,7 +8,6 @@
 namespace olvx {
 namespace {
 
-
 /// Orders `a` and `b` by their lower-case forms, byte by byte as unsigned: negative, 0 or
 /// positive. Only ASCII letters are folded; other bytes compare as they are.
 constexpr int compareNoCase(std::string_view a, std::string_view b) {

@@ -12,9 +12,19 @@
 
 namespace olvx {
 
+/// What follows an opcode in a macro body: nothing, one character byte, or a 2-byte jump
+/// offset (little-endian, counted from its own first byte).
+enum class OperandShape : std::uint8_t { None, Character, JumpOffset };
+
+/// The body bytes an operand of each shape takes.
+constexpr std::size_t operandSize(OperandShape shape) {
+    return shape == OperandShape::Character ? 1 : shape == OperandShape::JumpOffset ? 2 : 0;
+}
+
 struct CommandEntry {
     std::string_view name;  ///< as the text macro file writes it; at most 25 letters and digits
     std::uint8_t opcode;
+    OperandShape operand = OperandShape::None;
 };
 
 inline constexpr std::size_t kCommandCount = 197;
@@ -33,11 +43,6 @@ inline constexpr std::uint8_t kOpJTrue = 157;   ///< followed by a 2-byte jump o
 inline constexpr std::uint8_t kOpJump = 158;    ///< followed by a 2-byte jump offset
 inline constexpr std::uint8_t kOpRepeatCmd = 159;
 inline constexpr std::uint8_t kOpIsCurrChar = 200;  ///< followed by one character byte
-
-/// JFalse, JTrue and Jump: followed in a body by a 2-byte jump offset.
-constexpr bool isJumpOpcode(unsigned opcode) {
-    return opcode == kOpJFalse || opcode == kOpJTrue || opcode == kOpJump;
-}
 
 /// Every command, in ascending order of the lower-case forms of the names (byte by byte), which
 /// is the order findCommand searches. Opcodes 54, 65, 81, 119 and 127 have no entry.
@@ -105,21 +110,21 @@ inline constexpr std::array<CommandEntry, kCommandCount> CommandTable = {{
     {"HalfPgDn", 13},
     {"HalfPgUp", 14},
     {"HorizontalWindow", 86},
-    {"InputCh", 40},
+    {"InputCh", 40, OperandShape::Character},
     {"InsertDate", 131},
     {"InsertLine", 41},
     {"InsertTime", 132},
     {"isBegLine", 177},
-    {"isCurrChar", 200},
+    {"isCurrChar", 200, OperandShape::Character},
     {"isCursorInBlock", 182},
     {"isEmptyLine", 179},
     {"isEndLine", 178},
     {"isFirstLine", 181},
     {"isLastLine", 180},
-    {"JFalse", 156},
+    {"JFalse", 156, OperandShape::JumpOffset},
     {"JoinLine", 42},
-    {"JTrue", 157},
-    {"Jump", 158},
+    {"JTrue", 157, OperandShape::JumpOffset},
+    {"Jump", 158, OperandShape::JumpOffset},
     {"KillFile", 75},
     {"LineDown", 15},
     {"LineUp", 16},
@@ -240,6 +245,31 @@ inline constexpr std::array<CommandEntry, kCommandCount> CommandTable = {{
     {"WriteBlock", 83},
     {"ZoomWindow", 91},
 }};
+
+namespace detail {
+constexpr std::array<OperandShape, kMaxOpcode + 1> buildOperandShapes() {
+    std::array<OperandShape, kMaxOpcode + 1> shapes{};
+    for (const CommandEntry& entry : CommandTable) shapes[entry.opcode] = entry.operand;
+    return shapes;
+}
+inline constexpr std::array<OperandShape, kMaxOpcode + 1> kOperandShapes = buildOperandShapes();
+}  // namespace detail
+
+/// The operand that follows `opcode` in a body, as the table gives it; None for an opcode
+/// without an entry or above kMaxOpcode.
+constexpr OperandShape operandShape(unsigned opcode) {
+    return opcode <= kMaxOpcode ? detail::kOperandShapes[opcode] : OperandShape::None;
+}
+
+/// JFalse, JTrue and Jump: followed in a body by a 2-byte jump offset.
+constexpr bool isJumpOpcode(unsigned opcode) {
+    return operandShape(opcode) == OperandShape::JumpOffset;
+}
+
+static_assert(operandShape(kOpInputCh) == OperandShape::Character &&
+                  operandShape(kOpIsCurrChar) == OperandShape::Character &&
+                  isJumpOpcode(kOpJFalse) && isJumpOpcode(kOpJTrue) && isJumpOpcode(kOpJump),
+              "the operand shapes of the table must match the opcodes with a role of their own");
 
 /// Entry index of `name` compared without regard to ASCII case, or -1 when no entry has that
 /// name. The empty name finds entry 0.

@@ -92,21 +92,6 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
     return result;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "olvx-e2e-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream stream(path, std::ios::binary);
     std::ostringstream content;
@@ -150,12 +135,6 @@ std::string usage() {
            "\r\n"
            "OLVX will prompt for filenames if not specified.\r\n"
            "See manual for additional command-line options.";
-}
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string result;
-    for (int v : values) result.push_back(static_cast<char>(v));
-    return result;
 }
 
 }  // namespace olvx::e2e

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+#include "support/temp_dir.h"
+
 namespace olvx::e2e {
 
 struct RunResult {
@@ -24,19 +27,7 @@ std::vector<std::string> wrapperCommand();
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
 
 /// A fresh directory for one test, removed with everything in it afterwards.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    /// The absolute name of a file in the directory.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using testing::TempDir;
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
@@ -50,6 +41,6 @@ std::string banner();
 std::string usage();
 
 /// A byte string written as its bytes: bytes({0xFF, 0xFF, 'T'}).
-std::string bytes(std::initializer_list<int> values);
+using testing::bytes;
 
 }  // namespace olvx::e2e

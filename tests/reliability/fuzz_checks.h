@@ -1,20 +1,17 @@
 // What the fuzz targets check on one input, shared with the test that replays the corpora and
-// every input a fuzzer ever found a fault with. Each check returns "" or what went wrong.
+// every input a fuzzer ever found a fault with. Each check calls the library (the compiler and
+// the text writer over bytes in memory) and returns "" or what went wrong.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "olvx/olvx.h"
 #include "reliability/macro_model.h"
-#include "reliability/roundtrip.h"
+#include "reliability/roundtrip_check.h"
 
 namespace olvx::reliability {
-
-inline const std::string kTextIn = "/work/in.txt";
-inline const std::string kBinaryOut = "/work/out.mac";
-inline const std::string kBinaryBase = "/work/base.mac";
-inline const std::string kExistingText = "* kept\r\n";
 
 /// A valid file of three records that compiled macros are appended to.
 inline std::string baseMacroFile() {
@@ -25,11 +22,10 @@ inline std::string baseMacroFile() {
     return file;
 }
 
-/// Settings of a text output run taken from the first bytes of a fuzz input.
+/// Options of a text output taken from the first bytes of a fuzz input.
 struct FuzzLayout {
     Layout layout;
-    bool append = false;
-    std::string warningLimit;  ///< a /E switch, or "" for the default limit
+    int warningLimit = 20;
 };
 
 /// Takes 4 bytes off the front of `data` (fewer when it is shorter) for the layout.
@@ -45,13 +41,29 @@ inline FuzzLayout takeLayout(std::span<const std::uint8_t>& data) {
     f.layout.doubleQuotes = (b[3] & 2) == 0;
     f.layout.underscores = (b[3] & 4) != 0;
     f.layout.mixedCase = (b[3] & 8) == 0;
-    f.append = (b[3] & 16) != 0;
-    if ((b[3] & 32) != 0) f.warningLimit = "/E" + std::to_string(static_cast<int>(b[3] >> 6) - 1);
+    if ((b[3] & 32) != 0) f.warningLimit = static_cast<int>(b[3] >> 6) - 1;
     return f;
 }
 
 inline std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+inline std::span<const std::uint8_t> bytesOf(const std::vector<std::uint8_t>& v) {
+    return {v.data(), v.size()};
+}
+
+/// Every message has a text, a place within the text (or none), and `ok` says whether one of
+/// them was an error.
+inline std::string checkDiagnostics(const std::vector<Diagnostic>& diagnostics, bool ok) {
+    bool error = false;
+    for (const Diagnostic& d : diagnostics) {
+        if (d.message.empty()) return "a message without text";
+        if (d.line < 0 || d.column < 0 || d.line > 65535 || d.column > 65535)
+            return "a message at (" + std::to_string(d.line) + "," + std::to_string(d.column) + ")";
+        error |= d.severity == Severity::Error;
+    }
+    if (ok == error) return ok ? "ok with an error reported" : "not ok without an error";
+    return "";
 }
 
 /// A compiled file must be a whole binary macro file of one-key records with bodies.
@@ -71,25 +83,20 @@ inline std::string checkCompiledFile(const std::string& file, std::size_t firstN
 /// existing one; whatever it compiled into must then survive a round trip.
 inline std::string checkCompileInput(std::span<const std::uint8_t> data) {
     std::string text(reinterpret_cast<const char*>(data.data()), data.size());
-    MemoryPlatform host;
-    host.files[kTextIn] = text;
-    RunOutcome fresh = runInMemory(host, {kBinaryOut, kTextIn, "/B", "/A-"});
-    std::string problem = checkHostIsClean(host, fresh);
+    CompileResult fresh = compileText(text);
+    std::string problem = checkDiagnostics(fresh.diagnostics, fresh.ok);
     if (!problem.empty()) return "new file: " + problem;
-    if (host.files.count(kBinaryOut) == 0) return "new file: no binary macro file written";
-    std::string compiled = host.files[kBinaryOut];
+    std::string compiled(fresh.binary.begin(), fresh.binary.end());
     problem = checkCompiledFile(compiled, 0);
     if (!problem.empty()) return "new file: " + problem;
-    if (host.files[kTextIn] != text) return "new file: the text macro file was changed";
 
-    MemoryPlatform appendHost;
-    appendHost.files[kTextIn] = text;
+    CompileOptions append;
     std::string base = baseMacroFile();
-    appendHost.files[kBinaryBase] = base;
-    RunOutcome appended = runInMemory(appendHost, {kBinaryBase, kTextIn, "/B", "/A"});
-    problem = checkHostIsClean(appendHost, appended);
+    append.appendTo.assign(base.begin(), base.end());
+    CompileResult appended = compileText(text, append);
+    problem = checkDiagnostics(appended.diagnostics, appended.ok);
     if (!problem.empty()) return "append: " + problem;
-    const std::string& out = appendHost.files[kBinaryBase];
+    const std::string out(appended.binary.begin(), appended.binary.end());
     base[6] = '\0';
     if (out.compare(0, base.size(), base) != 0) return "append: the old records were changed";
     problem = checkCompiledFile(out, 3);
@@ -112,39 +119,30 @@ inline bool hasOnlyCrLf(const std::string& text) {
     return true;
 }
 
-/// Loads `data` (after the layout bytes) as a binary macro file and writes it as text.
+/// Takes `data` (after the layout bytes) as a binary macro file and writes it as text.
 inline std::string checkTextOutputInput(std::span<const std::uint8_t> data) {
     FuzzLayout f = takeLayout(data);
-    std::string file(reinterpret_cast<const char*>(data.data()), data.size());
-    MemoryPlatform host;
-    host.files[kBinaryIn] = file;
-    if (f.append) host.files[kTextOut] = kExistingText;
-    std::vector<std::string> args = {kBinaryIn, kTextOut, "/T", f.append ? "/A" : "/A-"};
-    for (const std::string& s : f.layout.switches()) args.push_back(s);
-    if (!f.warningLimit.empty()) args.push_back(f.warningLimit);
-    RunOutcome run = runInMemory(host, args);
-    std::string problem = checkHostIsClean(host, run);
+    TextOptions options = textOptions(f.layout);
+    options.warningLimit = f.warningLimit;
+    TextResult run = writeText(data, options);
+    std::string problem = checkDiagnostics(run.diagnostics, run.ok);
     if (!problem.empty()) return problem;
-    if (host.files[kBinaryIn] != file) return "the binary macro file was changed";
 
-    bool valid = parseMacroFile(bytesOf(file)).has_value();
+    bool valid = parseMacroFile(data).has_value();
     if (!valid) {
-        if (run.exitCode != 1 ||
-            run.console.find("is not a valid Olvan binary macro file.") == std::string::npos)
-            return "an invalid file was not reported: " + run.console;
-        bool untouched =
-            f.append ? host.files[kTextOut] == kExistingText : host.files.count(kTextOut) == 0;
-        return untouched ? "" : "the text file was touched after a failed load";
+        if (run.ok || run.diagnostics.size() != 1 ||
+            run.diagnostics[0].message != kBinaryIn + " is not a valid Olvan binary macro file.")
+            return "an invalid file was not reported:" + describe(run.diagnostics);
+        return run.text.empty() ? "" : "text written for an invalid file";
     }
-    if (host.files.count(kTextOut) == 0) return "no text file written";
-    const std::string& text = host.files[kTextOut];
     const std::string header = "*\r\n* Converted by OLVX from: " + kBinaryIn + "\r\n*\r\n";
-    const std::string& start = f.append ? kExistingText : header;
-    if (text.compare(0, start.size(), start) != 0) return "the text does not begin as it should";
-    bool cancelled = run.console.find("Too many errors.  Cancelling!") != std::string::npos;
-    if (run.exitCode != (cancelled ? 1 : 0)) return "unexpected outcome: " + run.console;
+    if (run.text.compare(0, header.size(), header) != 0)
+        return "the text does not begin as it should";
+    bool cancelled = !run.diagnostics.empty() &&
+                     run.diagnostics.back().message == "Too many errors.  Cancelling!";
+    if (run.ok == cancelled) return "unexpected outcome:" + describe(run.diagnostics);
     // A cancelled run stops in the middle of a line; every finished one ends its lines.
-    if (!cancelled && !hasOnlyCrLf(text)) return "a line does not end with CR LF";
+    if (!cancelled && !hasOnlyCrLf(run.text)) return "a line does not end with CR LF";
     return "";
 }
 

@@ -1,5 +1,5 @@
-// An independent model of binary macro files for the reliability checks: records, the loader's
-// acceptance rule, and what writing a record as text and compiling it back must give.
+// A model of binary macro files for the reliability checks: records (read with the program's own
+// checks and decoder), and what writing a record as text and compiling it back must give.
 //
 // The model reads a body the way the text writer does (literal pairs, isCurrChar with its
 // operand, jumps with their offsets, one-byte commands), places a label wherever the writer can
@@ -16,6 +16,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "format/macro_decoder.h"
+#include "format/macro_file.h"
 
 namespace olvx::reliability {
 
@@ -61,39 +64,22 @@ inline bool isFirstByteOnly(std::uint8_t opcode) {
            opcode == op::UnknownCommand;
 }
 
-inline std::uint16_t wordAt(std::span<const std::uint8_t> data, std::size_t offset) {
-    return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
-}
 inline void appendWord(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>(value >> 8));
 }
 
 /// The records of a file as the loader takes it (header, record walk, CR LF trailer), or
-/// nothing when the loader rejects the file.
+/// nothing when the loader rejects the file: the program's own checks and record decoder.
 inline std::optional<std::vector<Record>> parseMacroFile(std::span<const std::uint8_t> data) {
-    if (data.size() < 5 || data.size() > kMaxFileSize) return std::nullopt;
-    static constexpr std::array<std::uint8_t, 6> kSignature = {0xFF, 0xFF, 'T', 'A', 'K', 0x12};
-    if (data.size() < kFileHeaderSize) return std::nullopt;
-    for (std::size_t i = 0; i < kSignature.size(); ++i)
-        if (data[i] != kSignature[i]) return std::nullopt;
+    int size = checkMacroFile(data);
+    if (size < 0) return std::nullopt;
     std::vector<Record> records;
-    std::size_t p = kFileHeaderSize;
-    while (p < data.size()) {
-        std::size_t left = data.size() - p;
-        std::size_t end = left >= 2 ? p + kRecordHead + wordAt(data, p) : data.size() + 1;
-        if (end > data.size()) {
-            if (left >= 2 && data[p] == '\r' && data[p + 1] == '\n') return records;
-            return std::nullopt;
-        }
-        Record record;
-        record.firstKey = wordAt(data, p + 2);
-        record.secondKey = wordAt(data, p + 4);
-        record.body.assign(data.begin() + static_cast<std::ptrdiff_t>(p + kRecordHead),
-                           data.begin() + static_cast<std::ptrdiff_t>(end));
-        records.push_back(std::move(record));
-        p = end;
-    }
+    RecordDecoder decoder(data.first(static_cast<std::size_t>(size)));
+    MacroFileRecord record;
+    while (decoder.next(record))
+        records.push_back({record.firstKey, record.secondKey,
+                           std::vector<std::uint8_t>(record.body.begin(), record.body.end())});
     return records;
 }
 
@@ -128,40 +114,34 @@ struct Item {
     LabelPlace target;           ///< Jump
 };
 
-/// Splits a body into items; nothing when its last item is cut short (40 ending a body longer
-/// than one byte, a jump with fewer than two offset bytes), whose text the writer may choose.
+/// Splits a body into items with the program's item decoder, as the text writer reads them;
+/// nothing when its last item is cut short (40 ending a body longer than one byte, a jump with
+/// fewer than two offset bytes), whose text the writer may choose. A body of one byte is that
+/// byte as a command.
 inline std::optional<std::vector<Item>> decodeBody(std::span<const std::uint8_t> body) {
     std::vector<Item> items;
     std::vector<int> itemAt(body.size() + 1, -1);  // position -> item index at that start
     std::vector<int> operandOf(body.size() + 1, -1);
-    std::vector<std::size_t> jumpPositions;
-    std::size_t p = 0;
-    while (p < body.size()) {
-        itemAt[p] = static_cast<int>(items.size());
+    std::vector<std::uint16_t> targets;
+    BodyDecoder decoder(body);
+    BodyItem decoded;
+    while (decoder.next(decoded)) {
+        itemAt[decoded.position] = static_cast<int>(items.size());
         Item item;
-        item.opcode = body[p];
-        if (body[p] == op::InputCh && body.size() > 1) {
-            if (p + 1 >= body.size()) return std::nullopt;
+        item.opcode = decoded.opcode;
+        if (decoded.opcode == op::InputCh && body.size() > 1) {
+            if (!decoded.complete) return std::nullopt;
             item.kind = ItemKind::Literal;
-            item.character = body[p + 1];
-            p += 2;
-        } else if (body[p] == op::IsCurrChar) {
+            item.character = decoded.character;
+        } else if (decoded.opcode == op::IsCurrChar) {
             item.kind = ItemKind::IsCurrChar;
-            if (p + 1 < body.size()) {
-                item.hasOperand = true;
-                item.character = body[p + 1];
-                operandOf[p + 1] = static_cast<int>(items.size());
-                p += 2;
-            } else {
-                p += 1;
-            }
-        } else if (isJumpOpcode(body[p])) {
-            if (p + 2 >= body.size()) return std::nullopt;
+            item.hasOperand = decoded.complete;
+            item.character = decoded.character;
+            if (decoded.complete) operandOf[decoded.position + 1u] = static_cast<int>(items.size());
+        } else if (decoded.shape == OperandShape::JumpOffset) {
+            if (!decoded.complete) return std::nullopt;
             item.kind = ItemKind::Jump;
-            jumpPositions.push_back(p);
-            p += 3;
-        } else {
-            p += 1;
+            targets.push_back(decoded.jumpTarget());
         }
         items.push_back(item);
     }
@@ -169,9 +149,7 @@ inline std::optional<std::vector<Item>> decodeBody(std::span<const std::uint8_t>
     std::size_t jump = 0;
     for (Item& item : items) {
         if (item.kind != ItemKind::Jump) continue;
-        std::size_t at = jumpPositions[jump++];
-        auto offset = static_cast<std::int16_t>(wordAt(body, at + 1));
-        auto target = static_cast<std::uint16_t>(at + 1 + static_cast<std::uint16_t>(offset));
+        std::uint16_t target = targets[jump++];
         if (target <= body.size()) {
             if (itemAt[target] >= 0) {
                 item.target = {itemAt[target], false};

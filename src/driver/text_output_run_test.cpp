@@ -1,15 +1,15 @@
 // Tests of the text output run in-process: what happens to the text file when
 // a file operation fails, and the run's state afterwards.
-#include "textout/text_output_run.h"
+#include "driver/text_output_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -23,15 +23,13 @@ const std::string kOneMacro =
 struct TextRunTest : ::testing::Test {
     testing::TestPlatform platform;
     RunContext ctx{platform};
-    fs::path dir;
+    testing::TempDir temp;
+    fs::path dir = temp.path();
 
     TextRunTest() {
-        std::string pattern = (fs::temp_directory_path() / "olvx-textrun-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        ctx.settings.messagePrefix = "OLVX";
-        ctx.settings.runMode = RunMode::TextOutput;
+        ctx.reporter.setPrefix("OLVX");
+        ctx.options.runMode = RunMode::TextOutput;
     }
-    ~TextRunTest() override { fs::remove_all(dir); }
 
     static void put(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
@@ -62,17 +60,14 @@ struct TextRunTest : ::testing::Test {
     }
 };
 
-TEST_F(TextRunTest, WritesTheFileAndNormalisesTheLayout) {
+TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {
     files(kOneMacro, std::nullopt);
-    ctx.settings.indent = 61;
-    ctx.settings.lineWidth = 2000;
+    ctx.options.indent = 61;
+    ctx.options.lineWidth = 2000;
     runTextOutput(ctx);
     EXPECT_EQ(get(dir / "a.txt"), "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
                                       "\r\n*\r\nf1           CursorDown\r\n\r\n");
     EXPECT_EQ(console(), ".");
-    EXPECT_EQ(ctx.settings.indent, 13);
-    EXPECT_EQ(ctx.settings.lineWidth, 1000);
-    EXPECT_EQ(ctx.settings.currentLine, 6);
     EXPECT_FALSE(ctx.textHandle.isOpen());
     EXPECT_FALSE(ctx.binaryHandle.isOpen());
 }
@@ -81,21 +76,22 @@ TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
     for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
         files(kOneMacro, "old text");
         platform.console.clear();
-        ctx.settings = Settings{};
-        ctx.settings.messagePrefix = "OLVX";
-        ctx.settings.runMode = RunMode::TextOutput;
+        ctx.options = Options{};
+        ctx.options.runMode = RunMode::TextOutput;
+        ctx.reporter = Reporter(ctx.consoleSink);
+        ctx.reporter.setPrefix("OLVX");
         platform.failOn(op, 1);
         runTextOutput(ctx);
         EXPECT_EQ(get(dir / "a.txt"), "old text");
         EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
         EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
-        EXPECT_EQ(ctx.settings.exitCode, 1);
+        EXPECT_EQ(ctx.reporter.exitCode(), 1);
     }
 }
 
 TEST_F(TextRunTest, FailedAppendCutsTheFileBack) {
     files(kOneMacro, "old text");
-    ctx.settings.append = true;
+    ctx.options.append = true;
     platform.failOn(testing::FileOp::ShortWrite, 1);
     runTextOutput(ctx);
     EXPECT_EQ(get(dir / "a.txt"), "old text");
@@ -121,7 +117,7 @@ TEST_F(TextRunTest, FailedReadOpensNoTextFile) {
 
 TEST_F(TextRunTest, CancelledRunOpensNothing) {
     files(kOneMacro, "old text");
-    ctx.settings.runIsGood = false;
+    ctx.reporter.stopRun();
     runTextOutput(ctx);
     EXPECT_EQ(console(), "");
     EXPECT_EQ(platform.count(testing::FileOp::Open), 0);

@@ -1,6 +1,6 @@
 // The binary output run in process: a failed write keeps the old binary file,
 // every handle is closed, and a run that is not good touches no file.
-#include "binfile/binary_output_run.h"
+#include "driver/binary_output_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/memory_platform.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -28,10 +29,10 @@ std::string readAll(const std::string& path) {
 
 void setUpRun(RunContext& ctx, const std::string& binary, const std::string& text,
               bool binaryExists) {
-    ctx.settings.messagePrefix = "OLVX";
-    ctx.settings.runMode = RunMode::BinaryOutput;
-    ctx.settings.append = true;
-    ctx.settings.appendGiven = true;
+    ctx.reporter.setPrefix("OLVX");
+    ctx.options.runMode = RunMode::BinaryOutput;
+    ctx.options.append = true;
+    ctx.options.appendGiven = true;
     ctx.binaryFile = FileInfo{binary, binaryExists, 0,
                               binaryExists ? static_cast<std::uint32_t>(kExisting.size()) : 0};
     ctx.textFile = FileInfo{text, true, 0, 0};
@@ -40,11 +41,9 @@ void setUpRun(RunContext& ctx, const std::string& binary, const std::string& tex
 class BinaryOutputRunFailure : public ::testing::Test {
   protected:
     BinaryOutputRunFailure() {
-        std::filesystem::create_directories(directory);
         std::ofstream(binary, std::ios::binary) << kExisting;
         std::ofstream(text, std::ios::binary) << "f2 CursorDown\n";
     }
-    ~BinaryOutputRunFailure() override { std::filesystem::remove_all(directory); }
 
     std::vector<std::string> names() const {
         std::vector<std::string> all;
@@ -54,11 +53,10 @@ class BinaryOutputRunFailure : public ::testing::Test {
         return all;
     }
 
-    std::string directory =
-        (std::filesystem::temp_directory_path() / ("olvx-binrun-" + std::to_string(::getpid())))
-            .string();
-    std::string binary = directory + "/m.mac";
-    std::string text = directory + "/m.txt";
+    testing::TempDir dir;
+    std::string directory = dir.path();
+    std::string binary = dir.file("m.mac");
+    std::string text = dir.file("m.txt");
 };
 
 TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
@@ -70,7 +68,7 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
             setUpRun(ctx, binary, text, true);
             platform.failOn(op, 1);
             runBinaryOutput(ctx);
-            EXPECT_EQ(ctx.settings.exitCode, 1) << static_cast<int>(op);
+            EXPECT_EQ(ctx.reporter.exitCode(), 1) << static_cast<int>(op);
         }
         EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file\a")
             << static_cast<int>(op);
@@ -92,10 +90,10 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
         {
             RunContext ctx(platform);
             setUpRun(ctx, binary, this->text, true);
-            ctx.settings.append = c.append;
+            ctx.options.append = c.append;
             platform.failOn(testing::FileOp::Read, c.failingRead);
             runBinaryOutput(ctx);
-            EXPECT_EQ(ctx.settings.exitCode, 1);
+            EXPECT_EQ(ctx.reporter.exitCode(), 1);
         }
         const std::string error = "\r\nOLVX Error:  Error reading input file\a";
         ASSERT_GE(platform.console.size(), error.size());
@@ -112,7 +110,7 @@ TEST_F(BinaryOutputRunFailure, WithoutAFailureTheRecordIsAppended) {
         RunContext ctx(platform);
         setUpRun(ctx, binary, text, true);
         runBinaryOutput(ctx);
-        EXPECT_EQ(ctx.settings.exitCode, 0);
+        EXPECT_EQ(ctx.reporter.exitCode(), 0);
     }
     EXPECT_EQ(platform.console, ".");
     EXPECT_EQ(readAll(binary), kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03", 7));
@@ -141,7 +139,7 @@ TEST(BinaryOutputRun, RunThatIsNotGoodTouchesNoFile) {
     {
         RunContext ctx(platform);
         setUpRun(ctx, "/work/m.mac", "/work/m.txt", false);
-        ctx.settings.runIsGood = false;
+        ctx.reporter.stopRun();
         runBinaryOutput(ctx);
     }
     EXPECT_EQ(platform.files.count("/work/m.mac"), 0u);

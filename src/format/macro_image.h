@@ -1,8 +1,9 @@
 // The binary macro file as the editor reads it: a 7-byte header and macro
-// records, held whole in one 4096-byte image.
+// records, held whole in one 4096-byte image, with its 16-bit little-endian words.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -19,6 +20,8 @@ inline constexpr std::array<std::uint8_t, kHeaderSize> kMacroFileHeader = {0xFF,
 struct MacroImage {
     std::array<std::uint8_t, MaxBinaryFileSize> bytes{};
     std::uint16_t size = 0;  ///< bytes of file data, from offset 0
+
+    std::span<const std::uint8_t> data() const { return {bytes.data(), size}; }
 };
 
 /// One macro of the file, as a view into the image.

@@ -1,0 +1,157 @@
+// The library calls give what the olvx program gives: for generated binary macro files, texts
+// with faults in them and files that are no binary macro file at all, compileText and
+// writeText return the bytes that `olvx /B` and `olvx /T` write and every message the console
+// shows, with the same text and place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/olvx_runner.h"
+#include "olvx/olvx.h"
+#include "reliability/macro_generator.h"
+#include "reliability/macro_model.h"
+
+namespace olvx {
+namespace {
+
+using e2e::banner;
+using e2e::readFile;
+using e2e::runOlvx;
+using e2e::TempDir;
+using e2e::writeFile;
+
+/// The console a run shows for these messages, without its progress dots (which the library
+/// leaves out): banner, each message in its console form, the final line end.
+std::string consoleOf(const std::vector<Diagnostic>& diagnostics) {
+    std::string console = banner();
+    for (const Diagnostic& d : diagnostics) {
+        console += d.severity == Severity::Warning ? "\r\nOLVX Warning" : "\r\nOLVX Error";
+        if (d.line != 0 || d.column != 0)
+            console += " (" + std::to_string(d.line) + "," + std::to_string(d.column) + ")";
+        console += ":  " + d.message;
+        if (d.severity == Severity::Error) console += "\a";
+    }
+    return console + "\r\n";
+}
+
+/// Messages seen by kind, so that the test can tell it met both.
+int warningsSeen = 0;
+int errorsSeen = 0;
+
+void count(const std::vector<Diagnostic>& diagnostics) {
+    for (const Diagnostic& d : diagnostics)
+        ++(d.severity == Severity::Warning ? warningsSeen : errorsSeen);
+}
+
+std::string withoutDots(std::string text) {
+    std::erase(text, '.');
+    return text;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+/// `olvx /T` with the layout against writeText with the same options.
+void expectSameText(const std::string& binary, const reliability::Layout& layout, int limit,
+                    const std::string& what) {
+    TempDir dir;
+    writeFile(dir.file("in.mac"), binary);
+    std::vector<std::string> args = {dir.file("in.mac"), dir.file("out.txt"), "/T",
+                                     "/E" + std::to_string(limit)};
+    for (const std::string& s : layout.switches()) args.push_back(s);
+    e2e::RunResult run = runOlvx(args);
+
+    TextOptions options;
+    options.lineWidth = layout.width;
+    options.indent = layout.indent;
+    options.continuationMarks = layout.continuation;
+    options.doubleQuotes = layout.doubleQuotes;
+    options.underscores = layout.underscores;
+    options.mixedCase = layout.mixedCase;
+    options.warningLimit = limit;
+    options.sourceName = dir.file("in.mac");
+    TextResult library = writeText(bytesOf(binary), options);
+    count(library.diagnostics);
+
+    bool written = e2e::fileExists(dir.file("out.txt"));
+    EXPECT_EQ(written ? readFile(dir.file("out.txt")) : "", library.text) << what;
+    EXPECT_EQ(written, !library.text.empty()) << what;
+    EXPECT_EQ(withoutDots(run.console), withoutDots(consoleOf(library.diagnostics))) << what;
+    EXPECT_EQ(run.exitCode == 0, library.ok) << what;
+}
+
+/// `olvx /B` (and `olvx /B /A` onto `existing` when it is not empty) against compileText.
+void expectSameBinary(const std::string& text, const std::string& existing, int limit,
+                      const std::string& what) {
+    TempDir dir;
+    writeFile(dir.file("in.txt"), text);
+    if (!existing.empty()) writeFile(dir.file("out.mac"), existing);
+    e2e::RunResult run = runOlvx({dir.file("out.mac"), dir.file("in.txt"), "/B",
+                                  existing.empty() ? "/A-" : "/A", "/E" + std::to_string(limit)});
+
+    CompileOptions options;
+    options.warningLimit = limit;
+    options.appendTo = bytesOf(existing);
+    CompileResult library = compileText(text, options);
+    count(library.diagnostics);
+
+    // A file that fails the checks is left as it was, and the library hands back nothing.
+    const std::string expected = library.binary.empty()
+                                     ? existing
+                                     : std::string(library.binary.begin(), library.binary.end());
+    EXPECT_EQ(readFile(dir.file("out.mac")), expected) << what;
+    std::string console = consoleOf(library.diagnostics);
+    if (!existing.empty() && library.binary.empty()) {
+        // The library cannot know the file's name: it calls it appendTo.
+        const std::string name = dir.file("out.mac");
+        console.replace(console.find("appendTo"), 8, name);
+    }
+    EXPECT_EQ(withoutDots(run.console), withoutDots(console)) << what;
+    EXPECT_EQ(run.exitCode == 0, library.ok) << what;
+}
+
+TEST(LibraryMatchesProgram, GeneratedFilesBothWays) {
+    // Under valgrind every run of olvx is slow: fewer files do.
+    const std::uint64_t seeds = e2e::wrapperCommand().empty() ? 40 : 6;
+    for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+        reliability::Random random(seed);
+        reliability::Layout layout = reliability::randomLayout(random);
+        std::string binary =
+            reliability::buildMacroFile(reliability::randomMacroFile(random, layout));
+        const std::string what = "seed " + std::to_string(seed) + " " + layout.describe();
+        int limit = random.chance(30) ? random.between(-1, 3) : 32767;
+        expectSameText(binary, layout, limit, what);
+
+        // The text the library writes, compiled back: new, appended, and with a byte changed.
+        TextOptions options;
+        options.lineWidth = layout.width;
+        std::string text = writeText(bytesOf(binary), options).text;
+        expectSameBinary(text, "", limit, what + " /B");
+        expectSameBinary(text, binary, limit, what + " /B /A");
+        if (!text.empty()) {
+            std::string changed = text;
+            for (int k = 0; k < 5; ++k)
+                changed[static_cast<std::size_t>(random.below(static_cast<int>(changed.size())))] =
+                    static_cast<char>(random.below(256));
+            expectSameBinary(changed, "", 20, what + " changed text");
+        }
+    }
+    EXPECT_GT(warningsSeen, 0);
+    EXPECT_GT(errorsSeen, 0);
+}
+
+TEST(LibraryMatchesProgram, FilesThatAreNoMacroFile) {
+    const std::string header("\xFF\xFFTAK\x12\x00", 7);
+    const std::string cases[] = {"abc", header.substr(0, 6), header + "\x05\x00\x3B\x00",
+                                 header + std::string(5000, '\x06'),
+                                 "not a binary macro file at all\r\n"};
+    for (const std::string& data : cases) {
+        expectSameText(data, {}, 20, "bytes " + std::to_string(data.size()));
+        expectSameBinary("f1 CursorDown\r\n", data, 20, "append to " + std::to_string(data.size()));
+    }
+}
+
+}  // namespace
+}  // namespace olvx

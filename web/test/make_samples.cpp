@@ -1,0 +1,52 @@
+// Writes the binary macro files that the browser test opens: files of the round-trip
+// generator, every one of which the text output and compilation give back byte for byte.
+//
+//   olvx_web_samples DIR COUNT [FIRST_SEED]
+//
+// writes DIR/sample-000.mac and onward; half of them fill the whole 4096 bytes, the others
+// hold from 7 to 600 bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// The one place that names the generator's header.
+#include "e2e/macro_generator.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: %s DIR COUNT [FIRST_SEED]\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const long count = std::strtol(argv[2], nullptr, 10);
+    const unsigned long firstSeed = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 20261221UL;
+    if (count < 0 || count > 100000) {
+        std::fprintf(stderr, "COUNT must lie between 0 and 100000\n");
+        return 2;
+    }
+    for (long n = 0; n < count; ++n) {
+        const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<unsigned long>(n));
+        olvx::e2e::TestRandom random(seed ^ 0x5A5A5A5Au);
+        olvx::e2e::GeneratorOptions options;
+        if (random.chance(50)) options.maxFileSize = 7 + random.below(594);
+        olvx::e2e::MacroGenerator generator(seed, options);
+        const std::string file =
+            olvx::e2e::MacroGenerator::binaryFile(generator.macros());
+
+        char name[32];
+        std::snprintf(name, sizeof name, "/sample-%03ld.mac", n);
+        const std::string path = dir + name;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+        if (std::fclose(out) != 0 || !written) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -327,8 +327,9 @@ constexpr unsigned char fold(unsigned char c) {
     return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));
 }
 
-/// A number written after '#' or '\' or as a repeat count: `text` as rewritten, whose first
-/// character may be the '0' that stands for the mark.
+/// A number written after '#' or '\' (`charCode`) or as a repeat count: the digits that `text`
+/// (the token after the mark) begins with; a code that reads as 0 is found only when every
+/// character of `text` is '0'.
 CommandLookup numberLookup(std::string_view text, bool charCode) {
     CommandLookup result;
     result.opcode = kOpUnknownCommand;
@@ -440,27 +441,28 @@ std::string_view rewriteToken(std::string_view token, std::span<char> out) {
 
 namespace {
 
-/// A token too long for a key that begins with a digit, '#' or '\\'.
-[[gnu::noinline]] CommandLookup longNumberLookup(std::string_view token, bool charCode) {
+/// A token with an underscore that begins with a digit, '#' or '\\'.
+[[gnu::noinline]] CommandLookup rewrittenNumberLookup(std::string_view token, bool charCode) {
     std::array<char, kMaxLineLength> text;
-    return numberLookup(rewriteToken(token.substr(0, text.size()), text), charCode);
+    const std::string_view rewritten = rewriteToken(token.substr(0, text.size()), text);
+    return numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
 }
 
 CommandLookup lookupToken(std::string_view token, bool readAhead) {
-    CommandKey key;
-    const std::size_t n = foldIntoKey(token, key, readAhead);
     CommandLookup result;
     result.opcode = kOpUnknownCommand;
-    if (n == 0) return result;
-    const unsigned char first = key.bytes[0];
+    if (token.empty()) return result;
+    const auto first = static_cast<unsigned char>(token[0]);
     const bool charCode = isCharCodeMark(first);
     if (charCode || isDigit(static_cast<char>(first))) {
-        if (key.length > CommandKey::kSize) return longNumberLookup(token, charCode);
-        if (charCode) key.bytes[0] = '0';
-        return numberLookup(
-            std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.length),
-            charCode);
+        // Folding changes no digit, and the '0' for the mark adds none: without an underscore
+        // to drop, the number is read from the token itself.
+        if (token.find('_', 1) != std::string_view::npos)
+            return rewrittenNumberLookup(token, charCode);
+        return numberLookup(token.substr(charCode ? 1 : 0), charCode);
     }
+    CommandKey key;
+    foldIntoKey(token, key, readAhead);
     int index = findCommandKey(key);
     if (index >= 0) {
         result.found = true;

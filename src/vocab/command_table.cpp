@@ -127,9 +127,10 @@ struct SlotTable {
 };
 static_assert(kCommandCount < 255, "an entry index + 1 fits a slot");
 
-/// Tries seeds in turn until one gives every name a slot of its own.
+/// Tries seeds in turn until one gives every name a slot of its own; seed 0 when none of the
+/// first many does.
 constexpr SlotTable buildSlots() {
-    for (std::uint64_t seed = 1;; ++seed) {
+    for (std::uint64_t seed = 1; seed < 100000; ++seed) {
         SlotTable table;
         table.seed = seed;
         bool clash = false;
@@ -140,9 +141,11 @@ constexpr SlotTable buildSlots() {
         }
         if (!clash) return table;
     }
+    return SlotTable{};
 }
 
 constexpr SlotTable kSlots = buildSlots();
+static_assert(kSlots.seed != 0, "no seed gives every command name a slot of its own");
 
 }  // namespace
 

@@ -140,7 +140,7 @@ include windows/windows.mk
 # Builds an optimised olvx, dynamic and static, with the microbenchmarks, runs the
 # microbenchmarks, then times the whole program against cat, dd conv=fsync and wc -w
 # (bench/run.sh).
-# Needs libbenchmark-dev; hyperfine and time are used when installed.
+# Needs libbenchmark-dev, python3 and time (GNU time, for the peak memory).
 BENCH_BUILD ?= build-bench
 .PHONY: bench
 bench:

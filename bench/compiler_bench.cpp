@@ -13,6 +13,8 @@
 #include "compiler/definition_compiler.h"
 #include "diag/reporter.h"
 #include "format/macro_image.h"
+#include "instruction_counter.h"
+#include "text_kinds.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
 
@@ -37,7 +39,9 @@ void compileWholeText(benchmark::State& state, const std::string& text) {
     CountingSink sink;
     std::array<std::uint8_t, kFirstRecordRoom> body{};
 
+    InstructionCounter instructions;
     std::uint64_t allocationsBefore = allocationCount();
+    std::uint64_t instructionsBefore = instructions.read();
     for (auto _ : state) {
         Reporter reporter(sink);
         reporter.setWarningLimit(-1);
@@ -53,7 +57,12 @@ void compileWholeText(benchmark::State& state, const std::string& text) {
             break;
         }
     }
+    const std::uint64_t instructionsAfter = instructions.read();
     auto iterations = static_cast<double>(state.iterations());
+    if (instructions.available()) {
+        state.counters["instr/B"] = static_cast<double>(instructionsAfter - instructionsBefore) /
+                                    (iterations * static_cast<double>(text.size()));
+    }
     state.counters["allocs/run"] =
         static_cast<double>(allocationCount() - allocationsBefore) / iterations;
     state.counters["calls/run"] = static_cast<double>(sink.steps) / iterations;
@@ -70,6 +79,20 @@ void BM_CompilerTwoKeyBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_CompilerTwoKeyBodies)->Unit(benchmark::kMillisecond);
 
+/// Each kind of large text of bench/run.sh (text_kinds.h): BM_CompilerKind/<kind>. A text is
+/// made on the first run of its benchmark, so that a filter that leaves it out costs nothing.
+const bool kKindsRegistered = [] {
+    static std::array<std::string, kTextKinds.size()> texts;
+    for (std::size_t i = 0; i < kTextKinds.size(); ++i) {
+        const std::string name = "BM_CompilerKind/" + std::string(kTextKinds[i].name);
+        benchmark::RegisterBenchmark(name.c_str(), [i](benchmark::State& state) {
+            if (texts[i].empty()) texts[i] = kTextKinds[i].generate(kLargeTextSize);
+            compileWholeText(state, texts[i]);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
 /// The lookups the compiler makes for every body word: command names as they are written.
 void BM_LookupCommandName(benchmark::State& state) {
     std::array<char, 32> token{};
@@ -77,7 +100,7 @@ void BM_LookupCommandName(benchmark::State& state) {
     for (auto _ : state) {
         for (const CommandEntry& entry : CommandTable) {
             std::size_t length = entry.name.copy(token.data(), token.size());
-            benchmark::DoNotOptimize(lookupCommandName(std::span(token.data(), length)));
+            benchmark::DoNotOptimize(lookupCommandName(std::string_view(token.data(), length)));
             ++lookups;
         }
     }

@@ -1,6 +1,15 @@
 // One macro definition compiled into key codes and body bytes.
 #include "compiler/definition_compiler.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "diag/message_text.h"
 #include "vocab/code_page_437.h"
 #include "vocab/command_table.h"
@@ -18,11 +27,54 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+/// lookupCommandName, for a token that may be read ahead (kTokenReadAhead) when `readAhead`.
+CommandLookup lookupToken(std::string_view token, bool readAhead);
+
+/// Writes InputCh and the character to `out` for each of `characters`, two bytes for each.
+void writeLiteralPairs(std::span<const std::uint8_t> characters, std::uint8_t* out) {
+    const std::size_t n = characters.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i inputCh = _mm_set1_epi8(static_cast<char>(kOpInputCh));
+        auto sixteen = [&](std::size_t at) {
+            const __m128i chars =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters.data() + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
+                             _mm_unpacklo_epi8(inputCh, chars));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16),
+                             _mm_unpackhi_epi8(inputCh, chars));
+        };
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) sixteen(i);
+        if (i < n) sixteen(n - 16);  // the last 16 again, over pairs already written
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = kOpInputCh;
+        out[2 * i + 1] = characters[i];
+    }
+}
+
 /// Commands that only the first item of a body may be; later they are refused.
-bool onlyFirst(std::uint8_t opcode) {
+constexpr bool onlyFirst(std::uint8_t opcode) {
     return opcode == kOpMacroBegin || opcode == kOpUnknownCommand || opcode == kOpMacroRecord ||
            opcode == kOpLiteral;
 }
+
+/// The opcodes that a command name gives alone wherever it stands: all but those refused after
+/// the first item, InputCh, RepeatCmd and the commands followed by an operand.
+constexpr std::array<bool, 256> buildPlainOpcodes() {
+    std::array<bool, 256> plain{};
+    for (const CommandEntry& entry : CommandTable) {
+        plain[entry.opcode] = !onlyFirst(entry.opcode) && entry.opcode != kOpInputCh &&
+                              entry.opcode != kOpRepeatCmd &&
+                              operandShape(entry.opcode) == OperandShape::None;
+    }
+    return plain;
+}
+
+constexpr std::array<bool, 256> kPlainOpcodes = buildPlainOpcodes();
 
 /// One call of compileDefinition: the body being written and what the items so far left
 /// pending.
@@ -45,15 +97,21 @@ class Definition {
 
   private:
     void quotedString(std::uint8_t quote);
-    void utf8Byte(std::uint8_t byte);
+    void utf8Byte(std::uint8_t byte, Position at);
     void flushUtf8();
     bool utf8Character(std::string_view sequence, Position at, std::uint8_t& character);
     void currentCharString(std::uint8_t quote);
     void wordItem(const Token& token);
     void repeatCount(std::int16_t value);
     void emitByte(std::uint8_t byte);
+    void emitLiterals(std::span<const std::uint8_t> characters);
 
     void warn(std::string_view text) { reporter_.warning(text, reader_.position()); }
+    /// A warning that quotes `token` as rewritten; its text is built only when it is shown.
+    void warnAbout(std::string_view before, const Token& token, std::string_view after) {
+        if (!reporter_.showsWarning()) return;
+        warn(MessageText{before, rewriteToken(token.text, state_.scratch), after}.view());
+    }
 
     CompilerState& state_;
     SourceReader& reader_;
@@ -78,8 +136,8 @@ void Definition::keySpecToken(const Token& token) {
         return;
     }
 
-    std::span<char> spec = reader_.tokenBytes();
-    for (char& c : spec) c = lowerAscii(c);
+    std::span<char> spec = std::span(state_.scratch).first(token.text.size());
+    std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
     std::uint16_t column = token.at.column;
 
@@ -102,7 +160,7 @@ void Definition::keySpecToken(const Token& token) {
         } else if (found = lookupKeyName(key); found.found) {
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
-        } else {
+        } else if (reporter_.showsWarning()) {
             warn(MessageText{"Unknown key <", key, "> skipped."}.view());
         }
         if (split) {
@@ -146,13 +204,13 @@ void Definition::quotedString(std::uint8_t quote) {
     }
     bool closed;
     if (state_.utf8) {
-        closed = reader_.readString(quote, [this](std::uint8_t c) { utf8Byte(c); });
+        closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
+            for (const std::uint8_t& c : run) utf8Byte(c, reader_.positionOf(&c));
+        });
         flushUtf8();
     } else {
-        closed = reader_.readString(quote, [this](std::uint8_t c) {
-            emitByte(kOpInputCh);
-            emitByte(c);
-        });
+        closed = reader_.readString(
+            quote, [this](std::span<const std::uint8_t> run) { emitLiterals(run); });
     }
     if (!closed)
         reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
@@ -201,7 +259,7 @@ bool Definition::utf8Character(std::string_view sequence, Position at, std::uint
 
 /// One byte of a string read as UTF-8: ASCII goes straight into the body, a sequence when it is
 /// whole, and what is no character is left out with a warning.
-void Definition::utf8Byte(std::uint8_t byte) {
+void Definition::utf8Byte(std::uint8_t byte, Position at) {
     if (sequenceLength_ > 0) {
         sequence_[sequenceLength_++] = static_cast<char>(byte);
         std::string_view sequence(sequence_.data(), sequenceLength_);
@@ -225,7 +283,7 @@ void Definition::utf8Byte(std::uint8_t byte) {
     }
     sequence_[0] = static_cast<char>(byte);
     sequenceLength_ = 1;
-    sequenceAt_ = reader_.scanPosition();
+    sequenceAt_ = at;
     if (utf8SequenceLength(byte) == 1) flushUtf8();
 }
 
@@ -279,16 +337,21 @@ void Definition::wordItem(const Token& token) {
         return;
     }
 
-    CommandLookup command = lookupCommandName(reader_.tokenBytes());
+    // The reader's tokens may be read ahead.
+    CommandLookup command = lookupToken(token.text, true);
     if (!command.found) {
-        warn(MessageText{"Unknown command <", command.text, "> skipped."}.view());
+        warnAbout("Unknown command <", token, "> skipped.");
+        return;
+    }
+    if (kPlainOpcodes[command.opcode]) {
+        emitByte(command.opcode);  // the usual command: its opcode alone, wherever it stands
         return;
     }
     bool charCode = command.opcode == kOpInputCh;
     // The test is signed: a code that wraps negative (past 32767) passes and gives its low byte.
     bool codeFits = command.value <= kMaxCharCode;
     if (result_.length > 0 && (onlyFirst(command.opcode) || (charCode && !codeFits))) {
-        warn(MessageText{"<", command.text, "> ignored inside macro."}.view());
+        warnAbout("<", token, "> ignored inside macro.");
         return;
     }
     if (command.opcode == kOpMacroBegin) return;  // dropped while the body is empty
@@ -333,6 +396,18 @@ void Definition::repeatCount(std::int16_t value) {
     emitByte(kOpReturn);
 }
 
+void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
+    // InputCh and the character for each, as many as the room holds at once; the rest byte by
+    // byte, so that each byte that does not fit is reported.
+    const std::size_t fit = std::min(characters.size(), (body_.size() - result_.length) / 2);
+    writeLiteralPairs(characters.first(fit), body_.data() + result_.length);
+    result_.length = static_cast<std::uint16_t>(result_.length + 2 * fit);
+    for (std::uint8_t c : characters.subspan(fit)) {
+        emitByte(kOpInputCh);
+        emitByte(c);
+    }
+}
+
 void Definition::emitByte(std::uint8_t byte) {
     if (result_.length < body_.size()) {
         body_[result_.length] = byte;
@@ -361,43 +436,161 @@ KeyLookup lookupKeyName(std::string_view name) {
     return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
 }
 
-CommandLookup lookupCommandName(std::span<char> token) {
+namespace {
+
+/// The lower-case form of an ASCII letter, any other byte as it is, without a branch.
+constexpr unsigned char fold(unsigned char c) {
+    return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));
+}
+
+/// A number written after '#' or '\' (`charCode`) or as a repeat count: the digits that `text`
+/// (the token after the mark) begins with; a code that reads as 0 is found only when every
+/// character of `text` is '0'.
+CommandLookup numberLookup(std::string_view text, bool charCode) {
+    CommandLookup result;
+    result.opcode = kOpUnknownCommand;
+    std::int16_t value = readNumber(text);
+    if (!charCode) {
+        result.found = true;
+        result.opcode = kOpRepeatCmd;
+        result.value = value;
+    } else if (value != 0 || text.find_first_not_of('0') == std::string_view::npos) {
+        result.found = true;
+        result.opcode = kOpInputCh;
+        result.value = value;
+    }
+    return result;
+}
+
+/// Folds a token of at most CommandKey::kSize bytes into `key`, zero-padded, and tells whether
+/// it holds an underscore; the bytes are taken several at a time.
+bool foldShortToken(std::string_view token, CommandKey& key, bool readAhead) {
+    const std::size_t size = token.size();
+#if defined(__SSE2__)
+    // 32 bytes are read from where the token lies when it may be read ahead, else from its copy
+    // in the key; only the first `size` are the token's.
+    if (!readAhead) std::memcpy(key.bytes.data(), token.data(), size);
+    const unsigned char* from =
+        readAhead ? reinterpret_cast<const unsigned char*>(token.data()) : key.bytes.data();
+    const __m128i firstSixteen =
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i sizes = _mm_set1_epi8(static_cast<char>(size));
+    __m128i underscores = _mm_setzero_si128();
+    for (std::size_t at = 0; at < size; at += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i index = _mm_add_epi8(firstSixteen, _mm_set1_epi8(static_cast<char>(at)));
+        bytes = _mm_and_si128(bytes, _mm_cmpgt_epi8(sizes, index));  // the token's bytes alone
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
+        const __m128i capital =
+            _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('Z' - 'A')), offset);
+        bytes = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+        underscores = _mm_or_si128(underscores, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + at), bytes);
+    }
+    return _mm_movemask_epi8(underscores) != 0;
+#else
+    (void)readAhead;
+    bool underscore = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        key.bytes[i] = fold(static_cast<unsigned char>(token[i]));
+        underscore |= key.bytes[i] == '_';
+    }
+    return underscore;
+#endif
+}
+
+/// Folds `token` into `key` in lower case, every '_' after its first character dropped, and
+/// returns the number of bytes kept; a token too long for the key gets a length that finds no
+/// command. A short token, the usual case, is folded several bytes at a time; with `readAhead`,
+/// the caller's promise that kTokenReadAhead bytes from the token's start may be read, it is
+/// also read several bytes at a time.
+std::size_t foldIntoKey(std::string_view token, CommandKey& key, bool readAhead) {
+    const std::size_t size = token.size();
+    if (size <= CommandKey::kSize) {
+        static_assert(CommandKey::kSize <= kTokenReadAhead);
+        const bool underscore = foldShortToken(token, key, readAhead);
+        if (!underscore) {
+            key.length = size;
+            return size;
+        }
+        // The key holds the token folded: the underscores after its first byte close up.
+        std::size_t n = size > 0 ? 1 : 0;
+        for (std::size_t i = 1; i < size; ++i) {
+            const unsigned char c = key.bytes[i];
+            key.bytes[n] = c;
+            n += static_cast<std::size_t>(c != '_');
+        }
+        std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
+        key.length = n;
+        return n;
+    }
+    // Too long for the key: folded one byte at a time, as far as a key may hold.
+    std::size_t n = 0;
+    std::size_t i = 0;
+    for (; i < size && n < CommandKey::kSize; ++i) {
+        const unsigned char c = fold(static_cast<unsigned char>(token[i]));
+        key.bytes[n] = c;
+        n += static_cast<std::size_t>(c != '_' || i == 0);
+    }
+    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
+    key.length = i == size ? n : CommandKey::kSize + 1;
+    return n;
+}
+
+bool isCharCodeMark(unsigned char c) {
+    return std::find(std::begin(kCharCodeMarks), std::end(kCharCodeMarks), c) !=
+           std::end(kCharCodeMarks);
+}
+
+}  // namespace
+
+std::string_view rewriteToken(std::string_view token, std::span<char> out) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < token.size(); ++i) {
         char c = lowerAscii(token[i]);
         if (c == '_' && i > 0) continue;
-        token[n++] = c;
+        out[n++] = c;
     }
+    if (n > 0 && isCharCodeMark(static_cast<unsigned char>(out[0]))) out[0] = '0';
+    return std::string_view(out.data(), n);
+}
+
+namespace {
+
+/// A token with an underscore that begins with a digit, '#' or '\\'.
+[[gnu::noinline]] CommandLookup rewrittenNumberLookup(std::string_view token, bool charCode) {
+    std::array<char, kMaxLineLength> text;
+    const std::string_view rewritten = rewriteToken(token.substr(0, text.size()), text);
+    return numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
+}
+
+CommandLookup lookupToken(std::string_view token, bool readAhead) {
     CommandLookup result;
     result.opcode = kOpUnknownCommand;
-    result.text = std::string_view(token.data(), n);
-    if (n == 0) return result;
-
-    char first = token[0];
-    if (isDigit(first)) {
-        result.found = true;
-        result.opcode = kOpRepeatCmd;
-        result.value = readNumber(result.text);
-        return result;
+    if (token.empty()) return result;
+    const auto first = static_cast<unsigned char>(token[0]);
+    const bool charCode = isCharCodeMark(first);
+    if (charCode || isDigit(static_cast<char>(first))) {
+        // Folding changes no digit, and the '0' for the mark adds none: without an underscore
+        // to drop, the number is read from the token itself.
+        if (token.find('_', 1) != std::string_view::npos)
+            return rewrittenNumberLookup(token, charCode);
+        return numberLookup(token.substr(charCode ? 1 : 0), charCode);
     }
-    for (std::uint8_t mark : kCharCodeMarks) {
-        if (static_cast<std::uint8_t>(first) != mark) continue;
-        token[0] = '0';
-        std::int16_t value = readNumber(result.text);
-        bool allZeros = result.text.find_first_not_of('0') == std::string_view::npos;
-        if (value != 0 || allZeros) {
-            result.found = true;
-            result.opcode = kOpInputCh;
-            result.value = value;
-        }
-        return result;
-    }
-    int index = findCommand(result.text);
+    CommandKey key;
+    foldIntoKey(token, key, readAhead);
+    int index = findCommandKey(key);
     if (index >= 0) {
         result.found = true;
         result.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
     }
     return result;
+}
+
+}  // namespace
+
+CommandLookup lookupCommandName(std::string_view token) {
+    return lookupToken(token, false);
 }
 
 bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,

@@ -31,6 +31,8 @@ struct CompilerState {
     JumpTable jumps;
     /// Strings are UTF-8 whose characters become their code page 437 bytes (--utf8).
     bool utf8 = false;
+    /// A key spec in lower case, or a token as a message quotes it: at most a whole line.
+    std::array<char, kMaxLineLength> scratch;
 };
 
 /// What compileDefinition hands back for one definition.
@@ -65,14 +67,17 @@ struct CommandLookup {
     bool found = false;
     std::uint8_t opcode = 0;
     std::int16_t value = kNoValue;  ///< a repeat count or character code, else kNoValue
-    std::string_view text;          ///< the token as rewritten, for messages
 };
 
-/// Looks a body token up, rewriting it in place first: lower case, every '_' after the first
-/// character dropped, a leading '#' or '\' turned into '0'. A token that begins with a digit is
-/// a repeat count (RepeatCmd and the number), one that began with '#' or '\' a character code
-/// (InputCh and the number; "#", "#0" and "#000" are code 0, "#x" is not found), anything else
-/// a command name.
-CommandLookup lookupCommandName(std::span<char> token);
+/// Looks a body token up, taken as rewritten by rewriteToken: a token that begins with a digit
+/// is a repeat count (RepeatCmd and the number), one that begins with '#' or '\' a character
+/// code (InputCh and the number; "#", "#0" and "#000" are code 0, "#x" is not found), anything
+/// else a command name. The token itself is left as it is.
+CommandLookup lookupCommandName(std::string_view token);
+
+/// The token as the messages about it quote it: lower case, every '_' after the first character
+/// dropped, a leading '#' or '\' turned into '0'. Written into `out`, which has room for the
+/// whole token.
+std::string_view rewriteToken(std::string_view token, std::span<char> out);
 
 }  // namespace olvx

@@ -154,6 +154,18 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
          error(1, 4, "Macro too long!") + error(1, 4, "Macro too long!") +
              error(1, 4, "Macro too long!")},
         {"CursorUp", 0, "", error(1, 4, "Macro too long!")},
+        // A long string goes in at once as far as it fits, then byte by byte with an error each.
+        {"\"abcdefghijklmnopqrstuvwxyz0123456789ABCD\"", 51,
+         [] {
+             std::string body;
+             for (char c : std::string("abcdefghijklmnopqrstuvwxy")) body += {'\x28', c};
+             return body + '\x28';
+         }(),
+         [] {
+             std::string all;
+             for (int i = 0; i < 29; ++i) all += error(1, 4, "Macro too long!");
+             return all;
+         }()},
         {"CursorUp CursorDown Escape", 1, bytes({6}), error(1, 13, "Macro too long!")},
         {"5", 4, bytes({159, 40, '4', 44}), ""},
         {"11", 4, bytes({159, 40, '1', 40}),
@@ -323,6 +335,64 @@ TEST_F(DefinitionTest, StopsWhenWarningsCancelTheRun) {
                              "\r\nOLVX Error:  Too many errors.  Cancelling!\a");
 }
 
+TEST(DefinitionCompiler, CommandNamesAtEveryLengthAmongOtherBytes) {
+    // The line before leaves its bytes in the reader's buffer after the shorter line: they are
+    // no part of the name.
+    for (const CommandEntry& entry : CommandTable) {
+        if (entry.name.empty()) continue;
+        for (const std::string& before : {std::string(60, 'z'), std::string(60, '_')}) {
+            testing::SourceHarness h;
+            // A jump gets its label; MacroBegin first in a body is dropped.
+            const char* label = isJumpOpcode(entry.opcode) ? " x x:" : "";
+            h.load("* " + before + "\nf1_x " + std::string(entry.name) + label + "\n");
+            testing::Compiled compiled = h.compileNext();
+            EXPECT_EQ(h.console(), ".") << entry.name;
+            if (entry.opcode == kOpMacroBegin) {
+                EXPECT_EQ(compiled.body, "");
+                continue;
+            }
+            ASSERT_FALSE(compiled.body.empty()) << entry.name;
+            EXPECT_EQ(static_cast<std::uint8_t>(compiled.body[0]), entry.opcode) << entry.name;
+        }
+    }
+}
+
+TEST(DefinitionCompiler, TokensLongerThanAnyName) {
+    const std::string zeros(40, '0');
+    const std::string codes = "#" + zeros + "13 \\" + zeros + "7 " + zeros + "3";
+    const std::string notCode = "#" + zeros + "x";
+    expectBodies({
+        {"T_o_g_g_l_e_S_o_r_t_C_a_s_e_I_n_s_e_n_s_i_t_i_v_e Toggle_SortCase_Insensitive_",
+         bytes({197, 197})},
+        {"ToggleSortCaseInsensitiveX", "",
+         warning(1, 4, "Unknown command <togglesortcaseinsensitivex> skipped.")},
+        {codes.c_str(), bytes({40, 13, 40, 7, 159, 40, '2', 44})},
+        {notCode.c_str(), "", warning(1, 4, "Unknown command <0" + zeros + "x> skipped.")},
+        {"Cursor__________________________________Down", bytes({3})},
+    });
+}
+
+TEST(DefinitionCompiler, WarningsThatAreNotShownChangeNothing) {
+    // With a negative limit no warning is shown or counted; with the limit reached, the next
+    // one cancels the run as before.
+    for (int limit : {-1, 0}) {
+        testing::SourceHarness h;
+        h.reporter.setWarningLimit(static_cast<std::int16_t>(limit));
+        auto all = h.compileAll("f1 zz CursorUp #300 MacroBegin\nf2 CursorDown\n");
+        if (limit < 0) {
+            ASSERT_EQ(all.size(), 2u);
+            EXPECT_EQ(all[0].body, bytes({6}));
+            EXPECT_EQ(all[1].body, bytes({3}));
+            EXPECT_EQ(h.console(), "..");
+            EXPECT_EQ(h.reporter.warningCount(), 0);
+        } else {
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(h.console(), "." + warning(1, 4, "Unknown command <zz> skipped.") +
+                                       "\r\nOLVX Error:  Too many errors.  Cancelling!\a");
+        }
+    }
+}
+
 TEST(DefinitionCompiler, ReadNumberKeeps16Bits) {
     struct Case {
         const char* text;
@@ -333,7 +403,7 @@ TEST(DefinitionCompiler, ReadNumberKeeps16Bits) {
     for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
 }
 
-TEST(DefinitionCompiler, LookupRewritesTheTokenInPlace) {
+TEST(DefinitionCompiler, LookupTakesTheTokenAsRewrittenAndLeavesItAsItIs) {
     struct Case {
         const char* token;
         bool found;
@@ -351,13 +421,14 @@ TEST(DefinitionCompiler, LookupRewritesTheTokenInPlace) {
         {"isCurrChar", true, kOpIsCurrChar, kNoValue, "iscurrchar"},
     };
     for (const Case& c : cases) {
-        std::string token = c.token;
+        const std::string token = c.token;
         CommandLookup found = lookupCommandName(token);
         EXPECT_EQ(found.found, c.found) << c.token;
         EXPECT_EQ(found.opcode, c.opcode) << c.token;
         EXPECT_EQ(found.value, c.value) << c.token;
-        EXPECT_EQ(found.text, c.rewritten) << c.token;
-        EXPECT_EQ(found.text.data(), token.data()) << c.token;
+        EXPECT_EQ(token, c.token);
+        std::string out(token.size(), '?');
+        EXPECT_EQ(rewriteToken(token, out), c.rewritten) << c.token;
     }
 }
 

@@ -22,6 +22,15 @@ LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view n
     return result;
 }
 
+int findLabel(const LabelTable& labels, const LabelName& name) {
+    // Names are held zero-padded, so that two are the same when all their bytes are.
+    for (std::uint16_t i = 0; i < labels.count; ++i) {
+        const LabelName& entry = labels.entries[i].name;
+        if (entry.length == name.length && entry.text == name.text) return i;
+    }
+    return -1;
+}
+
 int findLabel(const LabelTable& labels, std::string_view name) {
     for (std::uint16_t i = 0; i < labels.count; ++i)
         if (labels.entries[i].name.view() == name) return i;
@@ -31,7 +40,7 @@ int findLabel(const LabelTable& labels, std::string_view name) {
 std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
                          std::int16_t position) {
     LabelName normal = normalizeLabelName(reporter, at, name);
-    int found = findLabel(labels, normal.view());
+    int found = findLabel(labels, normal);
     if (found >= 0) {
         LabelEntry& entry = labels.entries[static_cast<std::size_t>(found)];
         if (position != kUndefinedLabel) {

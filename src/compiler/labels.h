@@ -60,6 +60,8 @@ LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view n
 
 /// The index of the entry named `name` (already normalised), or -1.
 int findLabel(const LabelTable& labels, std::string_view name);
+/// The same for a name as normalizeLabelName gives it: compared as whole zero-padded names.
+int findLabel(const LabelTable& labels, const LabelName& name);
 
 /// Defines the label at `position` (a body position), or notes a use of it when `position` is
 /// kUndefinedLabel. Returns the label's index, or kMaxLabels when the table was full and the

@@ -2,7 +2,12 @@
 #include "compiler/source_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace olvx {
 namespace {
@@ -30,7 +35,59 @@ bool isTrimmed(std::uint8_t byte) {
     return c == CharClass::Blank || c == CharClass::LineFeed || c == CharClass::EndMark;
 }
 
-TokenKind kindOf(char first, bool wordMode) {
+/// The index of the first byte from `at` on that is not a word character. The blank after the
+/// line stops it; with SSE2 it reads 16 bytes at a time, past the blank at most 15 of them.
+std::size_t endOfWord(const std::uint8_t* line, std::size_t at) {
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (;; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
+        auto within = [](__m128i b, char lo, char span) {
+            const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(lo));
+            return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+        };
+        __m128i word = within(bytes, '0', ':' - '0');  // 0-9 and :
+        word = _mm_or_si128(word, within(_mm_or_si128(bytes, caseBit), 'a', 'z' - 'a'));
+        word = _mm_or_si128(word, within(bytes, '^', '_' - '^'));  // ^ and _
+        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('#')));
+        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
+        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
+        if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
+    }
+#else
+    while (kCharClasses[line[at]] == CharClass::Word) ++at;
+    return at;
+#endif
+}
+
+/// The index of the first byte from `at` on that is not a blank; one stands before the end of
+/// every line that has one at or after `at`, since lines carry no trailing blanks. With SSE2 it
+/// reads 16 bytes at a time, past that byte at most 15 of them.
+std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
+    // Tokens are mostly one blank apart.
+    if (kCharClasses[line[at]] != CharClass::Blank) return at;
+    if (kCharClasses[line[++at]] != CharClass::Blank) return at;
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // 0, TAB, 11 to 13, space and 255.
+        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
+        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
+        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
+        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
+    }
+#else
+    while (kCharClasses[line[at]] == CharClass::Blank) ++at;
+    return at;
+#endif
+}
+
+constexpr TokenKind kindOf(std::uint8_t first, bool wordMode) {
     switch (first) {
         case '"':
         case '\'':
@@ -41,9 +98,20 @@ TokenKind kindOf(char first, bool wordMode) {
             break;
     }
     if (!wordMode) return TokenKind::Word;
-    return kCharClasses[static_cast<std::uint8_t>(first)] == CharClass::Word ? TokenKind::Word
-                                                                             : TokenKind::Other;
+    return kCharClasses[first] == CharClass::Word ? TokenKind::Word : TokenKind::Other;
 }
+
+/// The kind of a token by its first byte, in key-spec mode (row 0) and word mode (row 1).
+constexpr std::array<std::array<TokenKind, 256>, 2> buildTokenKinds() {
+    std::array<std::array<TokenKind, 256>, 2> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        kinds[0][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), false);
+        kinds[1][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), true);
+    }
+    return kinds;
+}
+
+constexpr std::array<std::array<TokenKind, 256>, 2> kTokenKinds = buildTokenKinds();
 
 }  // namespace
 
@@ -65,8 +133,6 @@ void SourceReader::startSource() {
     currentChar_ = ' ';
     lineNumber_ = 0;
     column_ = 1;
-    tokenLength_ = 0;
-    token_[0] = '\0';
 }
 
 std::int16_t SourceReader::fillLine(std::int16_t stored) {
@@ -129,30 +195,26 @@ void SourceReader::readSourceLine() {
 }
 
 Token SourceReader::nextToken(bool wordMode) {
-    tokenLength_ = 0;
-    token_[0] = '\0';
     if (scanIndex_ >= lineLength_) readSourceLine();
     if (atEndOfInput() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
 
-    while (kCharClasses[currentChar_] == CharClass::Blank && scanIndex_ < lineLength_)
-        advanceChar();
-    // Lines carry no trailing blanks, so a non-blank character stands here.
-    token_[static_cast<std::size_t>(tokenLength_++)] = static_cast<char>(currentChar_);
-    column_ = static_cast<std::uint16_t>(scanIndex_ + 1);
-    advanceChar();
-
-    auto qualifies = [wordMode](std::uint8_t c) {
-        CharClass cls = kCharClasses[c];
-        return wordMode ? cls == CharClass::Word : cls != CharClass::Blank;
-    };
-    if (qualifies(static_cast<std::uint8_t>(token_[0]))) {
-        while (scanIndex_ < lineLength_ && qualifies(currentChar_)) {
-            token_[static_cast<std::size_t>(tokenLength_++)] = static_cast<char>(currentChar_);
-            advanceChar();
-        }
+    // The blank after the line stops every run below, and a non-blank stands before the end of
+    // the line, since lines carry no trailing blanks.
+    const std::uint8_t* line = line_.data();
+    std::size_t at = static_cast<std::size_t>(scanIndex_);
+    at = endOfBlanks(line, at);
+    const std::size_t start = at;
+    const std::uint8_t first = line[at++];
+    if (!wordMode) {
+        while (kCharClasses[line[at]] != CharClass::Blank) ++at;
+    } else if (kCharClasses[first] == CharClass::Word) {
+        at = endOfWord(line, at);
     }
-    token_[static_cast<std::size_t>(tokenLength_)] = '\0';
-    return Token{kindOf(token_[0], wordMode), tokenView(), position()};
+    column_ = static_cast<std::uint16_t>(start + 1);
+    scanIndex_ = static_cast<std::int16_t>(at);
+    currentChar_ = line[at];
+    const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
+    return Token{kTokenKinds[wordMode ? 1 : 0][first], text, position()};
 }
 
 SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote, std::size_t width) {

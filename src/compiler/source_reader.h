@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace olvx {
 inline constexpr std::int16_t kMaxLineLength = 1001;
 /// The column that the warning about a cut line names.
 inline constexpr std::uint16_t kTruncationColumn = 1000;
+
+/// The bytes that may be read after the start of any token that nextToken cuts: the rest of
+/// the line buffer holds them, so that a token can be taken up a word at a time. Only the
+/// token's own bytes count.
+inline constexpr std::size_t kTokenReadAhead = 32;
 
 inline constexpr std::uint8_t kLineFeed = 10;
 inline constexpr std::uint8_t kEndMark = 26;  ///< Ctrl-Z
@@ -44,9 +50,9 @@ struct Token {
     Position at;
 };
 
-/// Reads the text once, from start to end. Holds the current line in a fixed buffer and the
-/// last token in another; nothing is allocated while reading. Read failures and cut lines are
-/// reported through the reporter.
+/// Reads the text once, from start to end. Holds the current line in a fixed buffer, over which
+/// tokens are cut without a copy; nothing is allocated while reading. Read failures and cut
+/// lines are reported through the reporter.
 class SourceReader {
   public:
     SourceReader(BlockSource& source, Reporter& reporter) : source_(source), reporter_(reporter) {}
@@ -69,7 +75,8 @@ class SourceReader {
     /// Cuts the next token, reading the next line first when the current one is used up. In
     /// word mode a body token: a run of word characters, or one other character alone. Else a
     /// key-spec token: a run of non-blank characters. The token is empty at the end of the input
-    /// and for an empty line. Leaves the scan on the first character after the token.
+    /// and for an empty line. Leaves the scan on the first character after the token. The
+    /// token's text is a view of the line, valid until the next line is read.
     Token nextToken(bool wordMode);
 
     /// Goes back to `column` of the current line (clamped to it), so that the next nextToken
@@ -77,19 +84,37 @@ class SourceReader {
     void rewindTo(std::uint16_t column);
 
     /// Reads the characters of a string whose opening `quote` was the last token, up to its
-    /// closing quote, handing each one to `emit`; a doubled quote stands for one. Returns false,
-    /// with the scan at the end of the line, when the line ends first.
+    /// closing quote, and hands them to `emit` in runs, each a span of the line: the characters
+    /// up to the next quote, and a doubled quote as a run of one quote. Returns false, with the
+    /// scan at the end of the line, when the line ends first.
     template <typename Emit>
     bool readString(std::uint8_t quote, Emit&& emit) {
-        while (scanIndex_ < lineLength_) {
-            if (currentChar_ == quote) {
-                advanceChar();
-                if (currentChar_ != quote || scanIndex_ >= lineLength_) return true;
+        const std::uint8_t* line = line_.data();
+        std::size_t at = static_cast<std::size_t>(scanIndex_);
+        const std::size_t end = static_cast<std::size_t>(lineLength_);
+        bool closed = false;
+        while (at < end) {
+            const void* found = std::memchr(line + at, quote, end - at);
+            const std::size_t stop =
+                found != nullptr
+                    ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - line)
+                    : end;
+            if (stop > at) emit(std::span<const std::uint8_t>(line + at, stop - at));
+            at = stop;
+            if (at == end) break;
+            // A quote: doubled, it stands for itself; alone (or last on the line), it closes.
+            if (at + 1 < end && line[at + 1] == quote) {
+                emit(std::span<const std::uint8_t>(line + at, 1));
+                at += 2;
+                continue;
             }
-            emit(currentChar_);
-            advanceChar();
+            ++at;
+            closed = true;
+            break;
         }
-        return false;
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line[at];  // the blank after the line when it has ended
+        return closed;
     }
 
     /// The one character of a string after isCurrChar, taken literally (even the quote), and
@@ -121,13 +146,13 @@ class SourceReader {
     Position scanPosition() const {
         return {lineNumber_, static_cast<std::uint16_t>(scanIndex_ + 1)};
     }
+    /// Where a byte of the current line stands, for a byte that readString handed over.
+    Position positionOf(const std::uint8_t* byte) const {
+        return {lineNumber_, static_cast<std::uint16_t>(byte - line_.data() + 1)};
+    }
     /// Moves the column that warnings name, as a key spec does for each key it holds.
     void setColumn(std::uint16_t column) { column_ = column; }
 
-    /// The last token, for rewriting in place (its text in the Token stays a view of it).
-    std::span<char> tokenBytes() {
-        return std::span<char>(token_.data(), static_cast<std::size_t>(tokenLength_));
-    }
     /// The characters of the current line, after trimming.
     std::string_view line() const {
         return std::string_view(reinterpret_cast<const char*>(line_.data()),
@@ -149,9 +174,6 @@ class SourceReader {
     /// Copies bytes of the source into the line buffer from `stored` on, up to a line feed or
     /// the buffer's end; returns the new count.
     std::int16_t fillLine(std::int16_t stored);
-    std::string_view tokenView() const {
-        return std::string_view(token_.data(), static_cast<std::size_t>(tokenLength_));
-    }
 
     BlockSource& source_;
     Reporter& reporter_;
@@ -159,8 +181,11 @@ class SourceReader {
     std::size_t blockPosition_ = 0;
     bool sourceEnded_ = false;
 
-    /// The line and the blank that follows it.
-    std::array<std::uint8_t, kMaxLineLength + 1> line_{};
+    /// Bytes after the blank that the scans of nextToken may read a block at a time, and that
+    /// a token may be read ahead by (kTokenReadAhead); only the bytes up to the blank count.
+    static constexpr std::size_t kScanPadding = kTokenReadAhead;
+    /// The line, the blank that follows it, and room for the scans.
+    std::array<std::uint8_t, kMaxLineLength + 1 + kScanPadding> line_{};
     std::int16_t lineLength_ = 0;
     std::int16_t scanIndex_ = 0;
     std::uint8_t currentChar_ = ' ';
@@ -172,9 +197,6 @@ class SourceReader {
     bool continued_ = false;
     bool hasLine_ = false;
     bool readFailed_ = false;
-    /// A token is at most a whole line; one more byte keeps it terminated.
-    std::array<char, kMaxLineLength + 1> token_{};
-    std::int16_t tokenLength_ = 0;
 };
 
 }  // namespace olvx

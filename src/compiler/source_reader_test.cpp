@@ -212,9 +212,9 @@ TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
         Token quote = reader.nextToken(true);
         EXPECT_EQ(quote.kind, TokenKind::Quote) << c.text;
         std::string chars;
-        bool closed =
-            reader.readString(static_cast<std::uint8_t>(quote.text[0]),
-                              [&](std::uint8_t ch) { chars.push_back(static_cast<char>(ch)); });
+        bool closed = reader.readString(
+            static_cast<std::uint8_t>(quote.text[0]),
+            [&](std::span<const std::uint8_t> run) { chars.append(run.begin(), run.end()); });
         EXPECT_EQ(chars, c.chars) << c.text;
         EXPECT_EQ(closed, c.closed) << c.text;
         if (!c.after.text.empty()) {
@@ -223,12 +223,62 @@ TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
     }
 }
 
+TEST_F(SourceReaderTest, EveryByteEndsOrContinuesAWordAsItsClassSays) {
+    // The scans take the line 16 bytes at a time: each byte is tried at every place in a block,
+    // after a word long enough to cross into the next block, and after runs of blanks.
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (byte == kLineFeed) continue;
+        const CharClass cls = charClass(byte);
+        for (std::size_t before : {std::size_t{1}, std::size_t{7}, std::size_t{15}, std::size_t{16},
+                                   std::size_t{17}, std::size_t{40}}) {
+            const std::string word(before, 'w');
+            const std::string text = word + static_cast<char>(byte) + "x\n";
+            load(text);
+            Token t = reader.nextToken(true);
+            std::string expected =
+                cls == CharClass::Word ? word + static_cast<char>(byte) + "x" : word;
+            EXPECT_EQ(std::string(t.text), expected) << "byte " << b << " after " << before;
+
+            load(std::string(before, ' ') + static_cast<char>(byte) + "x\n");
+            t = reader.nextToken(false);
+            if (cls == CharClass::Blank || cls == CharClass::EndMark) {
+                // A blank is skipped; an end mark before "x" stays in the token.
+                EXPECT_EQ(t.at.column, cls == CharClass::Blank ? before + 2 : before + 1)
+                    << "byte " << b;
+            } else {
+                EXPECT_EQ(t.at.column, before + 1) << "byte " << b << " after " << before;
+                EXPECT_EQ(std::string(t.text), std::string(1, static_cast<char>(byte)) + "x");
+            }
+        }
+    }
+}
+
+TEST_F(SourceReaderTest, StringsComeInRunsBetweenQuotes) {
+    load("\"ab\"\"cd\"\"\" x\n");
+    ASSERT_EQ(reader.nextToken(true).kind, TokenKind::Quote);
+    std::vector<std::string> runs;
+    bool closed = reader.readString(
+        '"', [&](std::span<const std::uint8_t> run) { runs.emplace_back(run.begin(), run.end()); });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(runs, (std::vector<std::string>{"ab", "\"", "cd", "\""}));
+    EXPECT_EQ(next(true), (SeenToken{"x", 1, 12}));
+}
+
+TEST_F(SourceReaderTest, TokensAreViewsOfTheLine) {
+    load("f1 CursorDown\n");
+    Token key = reader.nextToken(false);
+    Token command = reader.nextToken(true);
+    EXPECT_EQ(key.text.data(), reader.line().data());
+    EXPECT_EQ(command.text.data(), reader.line().data() + 3);
+}
+
 TEST_F(SourceReaderTest, TokensAreTypedByTheirFirstCharacter) {
     load("f1 CursorDown \"x\" * note\n( & #13");
     EXPECT_EQ(reader.nextToken(false).kind, TokenKind::Word);
     EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Word);
     EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Quote);
-    reader.readString('"', [](std::uint8_t) {});
+    reader.readString('"', [](std::span<const std::uint8_t>) {});
     EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Comment);
     reader.readSourceLine();
     EXPECT_EQ(reader.nextToken(true).kind, TokenKind::Other);

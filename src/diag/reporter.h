@@ -82,6 +82,9 @@ class Reporter {
     void progress() { sink_->progress(); }
 
     bool runIsGood() const { return runIsGood_; }
+    /// Whether a warning reported now would be shown and counted. When it would not, reporting
+    /// it does nothing at all, so that a caller may leave its text unbuilt.
+    bool showsWarning() const { return warningCount_ <= warningLimit_; }
     std::uint16_t exitCode() const { return exitCode_; }
     std::int16_t warningCount() const { return warningCount_; }
 

@@ -2,6 +2,9 @@
 #include "vocab/command_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "vocab/letter_case.h"
 
@@ -21,18 +24,6 @@ constexpr int compareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-/// Orders `a` and `b` byte by byte as unsigned: negative, 0 or positive.
-constexpr int compareBytes(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 constexpr bool ascendsWithoutCase() {
     for (std::size_t i = 1; i < kCommandCount; ++i) {
         if (compareNoCase(CommandTable[i - 1].name, CommandTable[i].name) >= 0) return false;
@@ -40,7 +31,8 @@ constexpr bool ascendsWithoutCase() {
     return true;
 }
 
-// findCommand's binary search is only right while this holds.
+// The table's order is the one the text writer's names and the tests rely on; no two names
+// are the same without regard to case, so each has a slot of its own.
 static_assert(ascendsWithoutCase(), "CommandTable must ascend by lower-case name, no duplicates");
 
 /// Entry index for each opcode, -1 where no entry has it. An opcode above kMaxOpcode in the
@@ -64,49 +56,117 @@ constexpr std::size_t longestName() {
 
 /// No name of the table is longer: a longer one is not looked for.
 constexpr std::size_t kLongestName = longestName();
+static_assert(kLongestName < CommandKey::kSize, "a key holds every name and a zero after it");
 
-/// A name of the table in lower case, held in place.
-struct FoldedName {
-    std::array<char, kLongestName> text{};
-    std::uint8_t length = 0;
+constexpr std::size_t kKeyWords = CommandKey::kSize / 8;
 
-    constexpr std::string_view view() const { return std::string_view(text.data(), length); }
-};
+/// The 8 bytes of a key from `p` on as one number, the first byte lowest, on every host.
+constexpr std::uint64_t keyWord(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!std::is_constant_evaluated()) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            return word;
+        }
+    }
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = (word << 8) | p[i];
+    return word;
+}
 
-constexpr std::array<FoldedName, kCommandCount> buildFoldedNames() {
-    std::array<FoldedName, kCommandCount> folded{};
+/// The names of the table in lower case, zero-padded as keys are, as words.
+using KeyWords = std::array<std::uint64_t, kKeyWords>;
+
+constexpr KeyWords wordsOf(const CommandKey& key) {
+    KeyWords words{};
+    for (std::size_t w = 0; w < kKeyWords; ++w) words[w] = keyWord(key.bytes.data() + 8 * w);
+    return words;
+}
+
+constexpr std::array<KeyWords, kCommandCount> buildFoldedNames() {
+    std::array<KeyWords, kCommandCount> folded{};
     for (std::size_t i = 0; i < kCommandCount; ++i) {
+        CommandKey key;
         std::string_view name = CommandTable[i].name;
         for (std::size_t k = 0; k < name.size(); ++k)
-            folded[i].text[k] = static_cast<char>(lowerAscii(name[k]));
-        folded[i].length = static_cast<std::uint8_t>(name.size());
+            key.bytes[k] = static_cast<unsigned char>(lowerAscii(name[k]));
+        folded[i] = wordsOf(key);
     }
     return folded;
 }
 
-// The search folds the name looked for once and then compares bytes alone, rather than
-// folding both sides at every step: it is the compiler's busiest lookup.
-constexpr std::array<FoldedName, kCommandCount> kFoldedNames = buildFoldedNames();
+constexpr std::array<KeyWords, kCommandCount> kFoldedNames = buildFoldedNames();
+
+constexpr std::array<std::uint8_t, kCommandCount> buildNameLengths() {
+    std::array<std::uint8_t, kCommandCount> lengths{};
+    for (std::size_t i = 0; i < kCommandCount; ++i)
+        lengths[i] = static_cast<std::uint8_t>(CommandTable[i].name.size());
+    return lengths;
+}
+
+/// Compared as well as the bytes, so that a name with a zero byte in it finds nothing.
+constexpr std::array<std::uint8_t, kCommandCount> kNameLengths = buildNameLengths();
+
+/// The lookup is a perfect hash: a slot for every name, found at compile time, and no two
+/// names in one slot, so that a name is looked for in one slot alone.
+constexpr unsigned kSlotBits = 12;
+
+constexpr std::size_t slotOf(const KeyWords& words, std::uint64_t seed) {
+    std::uint64_t h = (words[0] ^ seed) * 0x9E3779B97F4A7C15ull;
+    h ^= words[1] * 0xC2B2AE3D27D4EB4Full;
+    h ^= (words[2] ^ (words[3] << 7)) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h >> (64 - kSlotBits));
+}
+
+struct SlotTable {
+    std::uint64_t seed = 0;
+    /// Entry index + 1 for each slot; 0 for a slot that no name has.
+    std::array<std::uint8_t, std::size_t{1} << kSlotBits> entry{};
+};
+static_assert(kCommandCount < 255, "an entry index + 1 fits a slot");
+
+/// Tries seeds in turn until one gives every name a slot of its own; seed 0 when none of the
+/// first many does.
+constexpr SlotTable buildSlots() {
+    for (std::uint64_t seed = 1; seed < 100000; ++seed) {
+        SlotTable table;
+        table.seed = seed;
+        bool clash = false;
+        for (std::size_t i = 0; i < kCommandCount && !clash; ++i) {
+            std::uint8_t& slot = table.entry[slotOf(kFoldedNames[i], seed)];
+            clash = slot != 0;
+            slot = static_cast<std::uint8_t>(i + 1);
+        }
+        if (!clash) return table;
+    }
+    return SlotTable{};
+}
+
+constexpr SlotTable kSlots = buildSlots();
+static_assert(kSlots.seed != 0, "no seed gives every command name a slot of its own");
 
 }  // namespace
 
+int findCommandKey(const CommandKey& key) {
+    if (key.length > kLongestName) return -1;
+    const KeyWords words = wordsOf(key);
+    const int index = kSlots.entry[slotOf(words, kSlots.seed)] - 1;
+    if (index < 0) return -1;
+    const KeyWords& name = kFoldedNames[static_cast<std::size_t>(index)];
+    std::uint64_t differ = key.length ^ kNameLengths[static_cast<std::size_t>(index)];
+    for (std::size_t w = 0; w < kKeyWords; ++w) differ |= name[w] ^ words[w];
+    return differ == 0 ? index : -1;
+}
+
 int findCommand(std::string_view name) {
     if (name.size() > kLongestName) return -1;
-    std::array<char, kLongestName> text;
-    for (std::size_t i = 0; i < name.size(); ++i) text[i] = static_cast<char>(lowerAscii(name[i]));
-    const std::string_view key(text.data(), name.size());
-    int low = 0;
-    int high = static_cast<int>(kCommandCount) - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const int order = compareBytes(kFoldedNames[static_cast<std::size_t>(middle)].view(), key);
-        if (order == 0) return middle;
-        if (order < 0)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return -1;
+    CommandKey key;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key.bytes[i] = static_cast<unsigned char>(lowerAscii(name[i]));
+    key.length = name.size();
+    return findCommandKey(key);
 }
 
 const CommandEntry* commandByOpcode(unsigned opcode) {

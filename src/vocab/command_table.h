@@ -275,6 +275,20 @@ static_assert(operandShape(kOpInputCh) == OperandShape::Character &&
 /// name. The empty name finds entry 0.
 int findCommand(std::string_view name);
 
+/// A name to look up by findCommandKey: its letters already in lower case, and zero bytes after
+/// it up to kSize. `length` is the name's length; one above the longest command name finds
+/// nothing, whatever the bytes hold.
+struct CommandKey {
+    static constexpr std::size_t kSize = 32;
+    /// One byte more than kSize, so that a builder may store one past the last it keeps.
+    std::array<unsigned char, kSize + 1> bytes{};
+    std::size_t length = 0;
+};
+
+/// Entry index of the lower-case name held by `key`, or -1: one hash, one table slot and one
+/// comparison of the padded bytes.
+int findCommandKey(const CommandKey& key);
+
 /// The entry whose opcode is `opcode`, or nullptr when there is none (54, 65, 81, 119, 127 and
 /// anything above kMaxOpcode). Opcode 187 gives the entry with the empty name.
 const CommandEntry* commandByOpcode(unsigned opcode);

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "e2e/macro_generator.h"
 #include "reliability/roundtrip.h"
 
 namespace olvx::reliability {
@@ -57,8 +56,8 @@ TEST(RoundTripProperty, GeneratedFilesCompileBackToTheirRecords) {
     EXPECT_EQ(skipped, 0u);
 }
 
-TEST(RoundTripProperty, FilesOfTheTextOutputGeneratorCompileBackToo) {
-    // A second, independent generator (files that avoid every exception) under random layouts.
+TEST(RoundTripProperty, FilesWithoutModelledChangesCompileBackWhole) {
+    // The generator's files that avoid every exception, under random layouts.
     const std::uint64_t count = environmentNumber("OLVX_ROUNDTRIP_COUNT", 3000) / 4;
     const std::uint64_t firstSeed = environmentNumber("OLVX_ROUNDTRIP_SEED", 20261220);
     std::size_t failures = 0;
@@ -66,14 +65,11 @@ TEST(RoundTripProperty, FilesOfTheTextOutputGeneratorCompileBackToo) {
         std::uint64_t seed = firstSeed + n;
         Random random(seed);
         Layout layout = randomLayout(random);
-        e2e::GeneratorOptions options;
-        if (layout.width > 990) options.avoidInStrings = static_cast<unsigned char>(layout.quote());
-        options.maxFileSize =
+        GeneratorOptions options;
+        options.modelledChanges = false;
+        options.fileSize =
             random.chance(50) ? 4096 : static_cast<std::size_t>(random.between(7, 600));
-        e2e::MacroGenerator generator(static_cast<std::uint32_t>(seed), options);
-        std::vector<Record> file;
-        for (const e2e::GeneratedMacro& m : generator.macros())
-            file.push_back({m.key, 0, std::vector<std::uint8_t>(m.body.begin(), m.body.end())});
+        std::vector<Record> file = randomMacroFile(random, layout, options);
         Prediction prediction = predictRoundTrip(file);
         ASSERT_EQ(prediction.left, 0u) << "seed " << seed;
         ASSERT_EQ(prediction.expected, file) << "the files of this generator come back whole";
@@ -92,10 +88,12 @@ TEST(RoundTripProperty, TheGeneratorCoversEveryItemShape) {
     std::array<bool, 256> opcode{}, literal{}, operand{};
     bool self = false, backward = false, forward = false, end = false, onOperand = false,
          unlabelled = false, fullFile = false, lastIsCurrChar = false, secondKey = false;
+    ShapeCounts shapes{};
     for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
         Random random(seed);
         Layout layout = randomLayout(random);
         std::vector<Record> file = randomMacroFile(random, layout);
+        countShapes(file, shapes);
         fullFile |= buildMacroFile(file).size() == kMaxFileSize;
         for (const Record& record : file) {
             secondKey |= record.secondKey != 0;
@@ -127,6 +125,8 @@ TEST(RoundTripProperty, TheGeneratorCoversEveryItemShape) {
     }
     EXPECT_TRUE(self && backward && forward && end && onOperand && unlabelled);
     EXPECT_TRUE(fullFile && lastIsCurrChar && secondKey);
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_GT(shapes[i], 0) << "no item of shape " << i << " was generated";
 }
 
 // The cases a round trip does not give back unchanged, each with the records the text compiles

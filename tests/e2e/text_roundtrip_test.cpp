@@ -6,26 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "e2e/macro_generator.h"
 #include "e2e/olvx_runner.h"
+#include "reliability/macro_generator.h"
 
 namespace olvx::e2e {
 namespace {
 
+using reliability::Record;
+
 struct Layout {
     std::vector<std::string> switches;
-    int avoidInStrings = -1;  ///< see GeneratorOptions
+    int width = 80;  ///< of the switches, for the generator: wide lines get no quote character
+    bool doubleQuotes = true;
 };
 
 const Layout kLayouts[] = {
     {{}},
-    {{"/W0"}},
-    {{"/W29", "/I5", "/C", "/U", "/M-", "/Q-"}},
-    {{"/W1000", "/I1"}, '"'},
-    {{"/W1500", "/Q-", "/U"}, '\''},
-    {{"/W40", "/I60", "/C", "/Q-"}},
-    {{"/W3", "/I1", "/M-"}},
-    {{"/W50", "/I0", "/C", "/U"}},
+    {{"/W0"}, 0},
+    {{"/W29", "/I5", "/C", "/U", "/M-", "/Q-"}, 29, false},
+    {{"/W1000", "/I1"}, 1000},
+    {{"/W1500", "/Q-", "/U"}, 1500, false},
+    {{"/W40", "/I60", "/C", "/Q-"}, 40, false},
+    {{"/W3", "/I1", "/M-"}, 3},
+    {{"/W50", "/I0", "/C", "/U"}, 50},
 };
 
 constexpr std::uint32_t kSeeds[] = {1, 7, 42, 1234, 99991, 20240601};
@@ -54,16 +57,21 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 TEST(TextRoundTrip, GeneratedFilesCompileBackToTheSameRecords) {
-    std::array<int, static_cast<std::size_t>(Shape::Count)> coverage{};
+    reliability::ShapeCounts coverage{};
     for (const Layout& layout : kLayouts) {
         for (std::uint32_t seed : kSeeds) {
-            GeneratorOptions options;
-            options.avoidInStrings = layout.avoidInStrings;
-            MacroGenerator generator(seed, options);
-            const std::vector<GeneratedMacro> macros = generator.macros();
-            for (std::size_t i = 0; i < coverage.size(); ++i)
-                coverage[i] += generator.coverage()[i];
-            const std::string binary = MacroGenerator::binaryFile(macros);
+            reliability::Random random(seed);
+            reliability::Layout generated;
+            generated.width = layout.width;
+            generated.doubleQuotes = layout.doubleQuotes;
+            // Files that come back whole, filled as full as their records let them.
+            reliability::GeneratorOptions options;
+            options.modelledChanges = false;
+            options.fileSize = reliability::kMaxFileSize;
+            const std::vector<Record> macros =
+                reliability::randomMacroFile(random, generated, options);
+            reliability::countShapes(macros, coverage);
+            const std::string binary = reliability::buildMacroFile(macros);
             const std::string what = "seed " + std::to_string(seed) + " layout " +
                                      (layout.switches.empty() ? "defaults" : layout.switches[0]);
 

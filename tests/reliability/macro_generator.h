@@ -1,12 +1,27 @@
-// Random binary macro files and text layouts for the round-trip property: records built from
-// every item shape, reproducible from a 64-bit seed on every host.
+// The one generator of random binary macro files, for the round-trip property, the end-to-end
+// round trips through the program, the browser's samples and the benchmarks' inputs: every shape
+// of body item (strings, control and high characters, quote characters, isCurrChar, repeat
+// counts, every kind of jump target, one-byte bodies, unnamed keys) and, unless told otherwise,
+// the cases whose result the model predicts (macro_model.h).
+//
+// Without those modelled changes a file comes back byte for byte: it leaves out what the text
+// form cannot carry (more than 32 jumps in a body, key code 304, two keys, a zero first key,
+// opcodes without a name or above 201, a body that begins with MacroBegin, an empty body, the
+// opcodes 43, 92, 94 and 128 after the first byte of a body, jumps to places that are no item's
+// start, a 200 ending a body) and what a line of text cannot hold (a long run of doubled quote
+// characters).
 #pragma once
 
+#include <array>
+#include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reliability/macro_model.h"
+#include "vocab/command_table.h"
+#include "vocab/key_table.h"
 
 namespace olvx::reliability {
 
@@ -75,8 +90,11 @@ inline Layout randomLayout(Random& random) {
 /// What the generator may put into a file besides the shapes that round-trip unchanged.
 struct GeneratorOptions {
     /// Also unnamed opcodes, opcodes above 201, MacroBegin first, the first-byte-only
-    /// opcodes later in a body, key main and two keys: cases whose result the model predicts.
+    /// opcodes later in a body, jumps to no label, a 200 ending a body, key main and two keys:
+    /// cases whose result the model predicts.
     bool modelledChanges = true;
+    /// When not 0, the file is filled up to this many bytes (7 to 4096); else its size is drawn.
+    std::size_t fileSize = 0;
 };
 
 namespace detail {
@@ -216,7 +234,7 @@ inline std::vector<std::uint8_t> randomBody(Random& random, const Layout& layout
         std::uint8_t opcode;
         if (k == 0)
             opcode = op::InputCh;
-        else if (k == 1)
+        else if (k == 1 && options.modelledChanges)
             opcode = op::IsCurrChar;
         else if (k == 2)
             opcode = static_cast<std::uint8_t>(std::vector<int>{
@@ -263,7 +281,23 @@ inline std::vector<std::uint8_t> randomBody(Random& random, const Layout& layout
             item.opcode = op::IsCurrChar;
             item.hasOperand = true;
             item.character = randomCharacter(random, layout, false);
-        } else if (left == 1 && !first && random.chance(20)) {
+        } else if (left >= 4 && random.chance(3)) {
+            // A repeat count: RepeatCmd, its digits, and the Return that closes it.
+            item.kind = ItemKind::Command;
+            item.opcode = kOpRepeatCmd;
+            items.push_back(planned);
+            std::string digits = std::to_string(random.between(1, 9999)).substr(0, (left - 2) / 2);
+            for (char digit : digits) {
+                PlannedItem literal;
+                literal.item.kind = ItemKind::Literal;
+                literal.item.opcode = op::InputCh;
+                literal.item.character = static_cast<std::uint8_t>(digit);
+                items.push_back(literal);
+            }
+            item.opcode = kOpReturn;
+            size += 1 + 2 * digits.size();  // and the Return, below
+            quoteRun = 0;
+        } else if (left == 1 && !first && options.modelledChanges && random.chance(20)) {
             item.kind = ItemKind::IsCurrChar;  // a 200 that ends the body, with no operand
             item.opcode = op::IsCurrChar;
         } else {
@@ -293,6 +327,10 @@ inline std::vector<Record> randomMacroFile(Random& random, const Layout& layout,
                         : random.chance(30) ? static_cast<std::size_t>(random.between(7, 200))
                                             : static_cast<std::size_t>(random.between(7, 4096));
     bool fill = limit == kMaxFileSize || random.chance(20);
+    if (options.fileSize != 0) {
+        limit = options.fileSize;
+        fill = true;
+    }
     std::size_t size = kFileHeaderSize;
     int count = random.between(0, 40);
     for (int n = 0; n < count || fill; ++n) {
@@ -317,6 +355,87 @@ inline std::vector<Record> randomMacroFile(Random& random, const Layout& layout,
         records.push_back(std::move(record));
     }
     return records;
+}
+
+/// The item shapes a file can hold, for tests that show that the generator made each of them.
+enum class Shape : std::uint8_t {
+    OneByteBody,
+    OneByteInputCh,
+    FirstOnlyOpcode,  ///< 43, 94 or 128 as the first byte
+    Command,
+    PrintableCharacter,
+    HighCharacter,  ///< 127 to 255
+    ControlCharacter,
+    QuoteCharacter,  ///< '"' or '\''
+    IsCurrCharPrintable,
+    IsCurrCharQuote,
+    IsCurrCharControl,
+    RepeatCount,  ///< RepeatCmd followed by a digit
+    JumpBack,
+    JumpForward,
+    JumpToItself,
+    JumpToTheEnd,
+    JumpToAnOperand,  ///< a label between isCurrChar and its character
+    SharedTarget,     ///< two jumps to one place
+    UnnamedKey,
+    Count
+};
+
+using ShapeCounts = std::array<int, static_cast<std::size_t>(Shape::Count)>;
+
+/// Adds up the item shapes of the records, read as the text writer reads them.
+inline void countShapes(const std::vector<Record>& records, ShapeCounts& counts) {
+    auto add = [&counts](Shape shape) { ++counts[static_cast<std::size_t>(shape)]; };
+    auto isQuote = [](std::uint8_t c) { return c == '"' || c == '\''; };
+    for (const Record& record : records) {
+        if (keyByCode(record.firstKey) == nullptr) add(Shape::UnnamedKey);
+        if (record.body.size() == 1) add(Shape::OneByteBody);
+        if (record.body.size() == 1 && record.body[0] == op::InputCh) add(Shape::OneByteInputCh);
+        if (!record.body.empty() && isFirstByteOnly(record.body[0]) &&
+            record.body[0] != op::MacroBegin)
+            add(Shape::FirstOnlyOpcode);
+        std::optional<std::vector<Item>> items = decodeBody(record.body);
+        if (!items) continue;
+        std::vector<LabelPlace> targets;
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            const Item& item = (*items)[i];
+            switch (item.kind) {
+                case ItemKind::Literal:
+                    add(isQuote(item.character) ? Shape::QuoteCharacter
+                        : item.character >= 127 ? Shape::HighCharacter
+                        : item.character < 32   ? Shape::ControlCharacter
+                                                : Shape::PrintableCharacter);
+                    break;
+                case ItemKind::IsCurrChar:
+                    if (!item.hasOperand) break;
+                    add(isQuote(item.character) ? Shape::IsCurrCharQuote
+                        : item.character < 32   ? Shape::IsCurrCharControl
+                                                : Shape::IsCurrCharPrintable);
+                    break;
+                case ItemKind::Command:
+                    add(Shape::Command);
+                    if (item.opcode == kOpRepeatCmd && i + 1 < items->size() &&
+                        (*items)[i + 1].kind == ItemKind::Literal &&
+                        std::isdigit((*items)[i + 1].character) != 0)
+                        add(Shape::RepeatCount);
+                    break;
+                case ItemKind::Jump: {
+                    const LabelPlace& t = item.target;
+                    auto at = static_cast<int>(i);
+                    if (t.item < 0) break;
+                    add(t.operand                                   ? Shape::JumpToAnOperand
+                        : t.item == at                              ? Shape::JumpToItself
+                        : t.item == static_cast<int>(items->size()) ? Shape::JumpToTheEnd
+                        : t.item < at                               ? Shape::JumpBack
+                                                                    : Shape::JumpForward);
+                    for (const LabelPlace& other : targets)
+                        if (other == t) add(Shape::SharedTarget);
+                    targets.push_back(t);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace olvx::reliability

@@ -11,7 +11,7 @@
 #include <string>
 
 // The one place that names the generator's header.
-#include "e2e/macro_generator.h"
+#include "reliability/macro_generator.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -27,12 +27,13 @@ int main(int argc, char** argv) {
     }
     for (long n = 0; n < count; ++n) {
         const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<unsigned long>(n));
-        olvx::e2e::TestRandom random(seed ^ 0x5A5A5A5Au);
-        olvx::e2e::GeneratorOptions options;
-        if (random.chance(50)) options.maxFileSize = 7 + random.below(594);
-        olvx::e2e::MacroGenerator generator(seed, options);
-        const std::string file =
-            olvx::e2e::MacroGenerator::binaryFile(generator.macros());
+        olvx::reliability::Random random(seed);
+        olvx::reliability::GeneratorOptions options;
+        options.modelledChanges = false;
+        options.fileSize = random.chance(50) ? static_cast<std::size_t>(random.between(7, 600))
+                                             : olvx::reliability::kMaxFileSize;
+        const std::string file = olvx::reliability::buildMacroFile(
+            olvx::reliability::randomMacroFile(random, olvx::reliability::Layout{}, options));
 
         char name[32];
         std::snprintf(name, sizeof name, "/sample-%03ld.mac", n);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/memory_platform.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -118,7 +117,7 @@ TEST_F(BinaryOutputRunFailure, WithoutAFailureTheRecordIsAppended) {
 }
 
 TEST(BinaryOutputRun, ClosesEveryHandleItOpened) {
-    testing::MemoryPlatform platform;
+    testing::TestPlatform platform(testing::Files::InMemory);
     platform.files["/work/m.mac"] = kExisting;
     platform.files["/work/m.txt"] = "f2 CursorDown\nf3 Escape\n";
     {
@@ -134,7 +133,7 @@ TEST(BinaryOutputRun, ClosesEveryHandleItOpened) {
 }
 
 TEST(BinaryOutputRun, RunThatIsNotGoodTouchesNoFile) {
-    testing::MemoryPlatform platform;
+    testing::TestPlatform platform(testing::Files::InMemory);
     platform.files["/work/m.txt"] = "f2 CursorDown\n";
     {
         RunContext ctx(platform);
@@ -148,7 +147,7 @@ TEST(BinaryOutputRun, RunThatIsNotGoodTouchesNoFile) {
 }
 
 TEST(BinaryOutputRun, MissingTextFileCreatesNoBinaryFile) {
-    testing::MemoryPlatform platform;
+    testing::TestPlatform platform(testing::Files::InMemory);
     {
         RunContext ctx(platform);
         setUpRun(ctx, "/work/m.mac", "/work/m.txt", false);

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "support/memory_platform.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -26,7 +25,7 @@ struct Loaded {
 };
 
 Loaded load(const std::string& data, std::uint32_t statSize) {
-    testing::MemoryPlatform platform;
+    testing::TestPlatform platform(testing::Files::InMemory);
     RunContext ctx(platform);
     ctx.reporter.setPrefix("OLVX");
     ctx.options.runMode = RunMode::BinaryOutput;
@@ -69,7 +68,7 @@ TEST(MacroLoader, SizeOutsideTheLimitsIsInvalidWithoutOpening) {
 TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
     // Missing although the look-up saw it: the open fails.
     {
-        testing::MemoryPlatform platform;
+        testing::TestPlatform platform(testing::Files::InMemory);
         RunContext ctx(platform);
         ctx.reporter.setPrefix("OLVX");
         ctx.binaryFile = FileInfo{kBinaryPath, true, 0, 20};

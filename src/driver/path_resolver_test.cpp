@@ -14,7 +14,7 @@ namespace {
 
 TEST(ResolvePath, FoldsLexicallyAndKeepsCase) {
     testing::TestPlatform platform;
-    platform.currentDirectoryOverride = "/no/such/Work";
+    platform.directory = "/no/such/Work";
     struct Case {
         const char* name;
         const char* path;
@@ -48,7 +48,7 @@ TEST(ResolvePath, ExistingDirectoryGetsAStar) {
 
 TEST(ResolvePath, FailsWithoutACurrentDirectoryAndKeepsTheName) {
     testing::TestPlatform platform;
-    platform.currentDirectoryOverride = "relative";  // the host could not tell it
+    platform.directory = "relative";  // the host could not tell it
     std::string path = "unchanged";
     EXPECT_FALSE(resolvePath(platform, "a.mac", path));
     EXPECT_EQ(path, "unchanged");

@@ -7,14 +7,16 @@
 #include <set>
 
 #include "fileio/host_rules.h"
-#include "support/memory_platform.h"
+#include "support/test_platform.h"
 
 namespace olvx {
 namespace {
 
 /// Files named as on Windows ("c:\work\a.mac"), with a current directory for each drive.
-class WindowsNamesPlatform : public testing::MemoryPlatform {
+class WindowsNamesPlatform : public testing::TestPlatform {
   public:
+    WindowsNamesPlatform() : testing::TestPlatform(testing::Files::InMemory) {}
+
     std::map<char, std::string> driveDirectories = {{'c', "C:\\Work\\Sub"}, {'d', "D:\\"}};
 
     std::string currentDirectoryOfDrive(char drive) override {

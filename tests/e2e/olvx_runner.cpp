@@ -153,11 +153,6 @@ std::vector<std::string> listDirectory(const std::string& path) {
     return names;
 }
 
-std::string banner() {
-    return "\r\nOLVX:  Olvan Macro Program v3.00B\r\n"
-           "Converts Olvan editor macros between binary and text files.\r\n";
-}
-
 std::string usage() {
     return "\r\n"
            "OLVX macfile txtfile [ /B | /T ] [ /A | /A- ]\r\n"

@@ -46,7 +46,7 @@ bool fileExists(const std::string& path);
 std::vector<std::string> listDirectory(const std::string& path);
 
 /// The console bytes of the banner that every run begins with.
-std::string banner();
+using testing::banner;
 /// The usage text as olvx writes it after the banner (no leading error line break).
 std::string usage();
 

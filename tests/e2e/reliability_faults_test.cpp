@@ -50,7 +50,7 @@ std::vector<Record> sampleRecords() {
 
 /// The sample written as text one item a line, which makes it span many 4096-byte blocks.
 std::string sampleText() {
-    MemoryPlatform host;
+    TestPlatform host(Files::InMemory);
     host.files[kBinaryIn] = buildMacroFile(sampleRecords());
     runInMemory(host, {kBinaryIn, kTextOut, "/T", "/A-", "/W0", "/I40"});
     return host.files[kTextOut];

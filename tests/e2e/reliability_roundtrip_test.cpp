@@ -142,7 +142,7 @@ class RoundTripChanges : public ::testing::TestWithParam<ChangedCase> {};
 
 TEST_P(RoundTripChanges, CompileBackAsDescribed) {
     const ChangedCase& c = GetParam();
-    MemoryPlatform host;
+    TestPlatform host(Files::InMemory);
     host.files[kBinaryIn] = buildMacroFile(c.input);
     RunOutcome written = runInMemory(host, {kBinaryIn, kTextOut, "/T", "/A-"});
     ASSERT_EQ(checkHostIsClean(host, written), "");
@@ -238,7 +238,7 @@ TEST(RoundTripProperty, LinesTooLongToReadBackAreReported) {
     // Quote characters are doubled without a fit test: 600 of them make a line of 1,200.
     Record r{59, 0, {}};
     for (int i = 0; i < 600; ++i) r.body.insert(r.body.end(), {op::InputCh, '"'});
-    MemoryPlatform host;
+    TestPlatform host(Files::InMemory);
     host.files[kBinaryIn] = buildMacroFile({r});
     RunOutcome written = runInMemory(host, {kBinaryIn, kTextOut, "/T", "/A-"});
     ASSERT_EQ(written.exitCode, 0) << written.console;
@@ -254,7 +254,7 @@ TEST(RoundTripProperty, CutShortItemsAreWrittenWithoutReadingPastTheBody) {
     const std::vector<std::vector<std::uint8_t>> bodies = {
         {5, 40}, {5, op::Jump}, {5, op::JTrue, 1}, {op::JFalse}, {op::Jump, 0}};
     for (const auto& body : bodies) {
-        MemoryPlatform host;
+        TestPlatform host(Files::InMemory);
         host.files[kBinaryIn] = buildMacroFile({{59, 0, body}, {60, 0, {5}}});
         RunOutcome written = runInMemory(host, {kBinaryIn, kTextOut, "/T", "/A-"});
         EXPECT_EQ(checkHostIsClean(host, written), "");

@@ -10,19 +10,22 @@
 #include "reliability/macro_generator.h"
 #include "reliability/macro_model.h"
 #include "reliability/roundtrip_check.h"
-#include "support/memory_platform.h"
+#include "support/bytes.h"
+#include "support/test_platform.h"
 
 namespace olvx::reliability {
 
-using olvx::testing::MemoryPlatform;
+using olvx::testing::Files;
+using olvx::testing::TestPlatform;
 
 struct RunOutcome {
     int exitCode = -1;
     std::string console;
 };
 
-/// Runs the program on `host` with the arguments, as one execution of olvx.
-inline RunOutcome runInMemory(MemoryPlatform& host, const std::vector<std::string>& arguments) {
+/// Runs the program on `host` (its files in memory) with the arguments, as one execution of
+/// olvx.
+inline RunOutcome runInMemory(TestPlatform& host, const std::vector<std::string>& arguments) {
     RunContext ctx(host);
     ctx.arguments = arguments;
     host.console.clear();
@@ -32,14 +35,9 @@ inline RunOutcome runInMemory(MemoryPlatform& host, const std::vector<std::strin
     return outcome;
 }
 
-inline std::string bannerText() {
-    return "\r\nOLVX:  Olvan Macro Program v3.00B\r\n"
-           "Converts Olvan editor macros between binary and text files.\r\n";
-}
-
 /// What a finished execution must leave behind whatever it was given: every handle closed and
 /// no temporary file. Returns a description of what is wrong, or "".
-inline std::string checkHostIsClean(const MemoryPlatform& host, const RunOutcome& outcome) {
+inline std::string checkHostIsClean(const TestPlatform& host, const RunOutcome& outcome) {
     if (host.openCount() != 0)
         return std::to_string(host.openCount()) + " file handle(s) left open";
     for (const std::string& name : host.temporaryFiles()) return "temporary file left: " + name;
@@ -48,7 +46,7 @@ inline std::string checkHostIsClean(const MemoryPlatform& host, const RunOutcome
     if (outcome.console.size() < 2 ||
         outcome.console.compare(outcome.console.size() - 2, 2, "\r\n") != 0)
         return "console does not end with CR LF";
-    if (outcome.console.compare(0, bannerText().size(), bannerText()) != 0)
+    if (outcome.console.compare(0, testing::banner().size(), testing::banner()) != 0)
         return "console does not begin with the banner";
     return "";
 }

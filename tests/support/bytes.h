@@ -23,6 +23,12 @@ inline std::vector<std::uint8_t> byteList(std::initializer_list<int> values) {
     return result;
 }
 
+/// The console bytes of the banner that every run of the program begins with.
+inline std::string banner() {
+    return "\r\nOLVX:  Olvan Macro Program v3.00B\r\n"
+           "Converts Olvan editor macros between binary and text files.\r\n";
+}
+
 /// The console form of a warning at a place.
 inline std::string warning(int line, int column, const std::string& text) {
     return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +

@@ -1,22 +1,52 @@
-// A host platform for in-process tests: the console goes to strings, files go
-// to the real host, and any one file operation can be made to fail.
+// The one host platform of the in-process tests: the console goes to strings, files go to the
+// real host or are held in memory, and any one file operation can be made to fail.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fileio/platform.h"
-#include "support/captured_console.h"
 
 namespace olvx::testing {
 
 /// The file operations a test can make fail.
 enum class FileOp { Open, CreateTemporary, Read, Write, ShortWrite, Seek, Truncate, Sync, Rename };
 
-class TestPlatform : public CapturedConsolePlatform {
+/// Where the files of a TestPlatform are.
+enum class Files {
+    OnDisk,    ///< the real host's files
+    InMemory,  ///< `TestPlatform::files`, under absolute names ("/work/a.mac")
+};
+
+class TestPlatform : public Platform {
   public:
+    explicit TestPlatform(Files where = Files::OnDisk) {
+        if (where == Files::InMemory) {
+            memory_ = std::make_unique<MemoryFiles>(*this);
+            directory = "/work";
+        }
+    }
+    TestPlatform(const TestPlatform&) = delete;  // the files in memory are bound to this one
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+    // The console.
+    std::string console;  ///< everything written to standard output
+    std::string input;    ///< what standard input holds
+    std::size_t inputPosition = 0;
+
+    /// In memory: the files by absolute name; every one is a regular, writable file.
+    std::map<std::string, std::string> files;
+    /// Stands in for the current directory when set ("" is the real one on disk, and a host
+    /// that cannot tell it in memory); "/work" in memory.
+    std::string directory;
+    /// A path that the look-up reports as not writable, whoever runs the test.
+    std::string readOnlyPath;
+
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
         failOp_ = op;
@@ -30,24 +60,50 @@ class TestPlatform : public CapturedConsolePlatform {
     /// The file that the operation made to fail was on ("" while none has failed).
     const std::string& failedPath() const { return failedPath_; }
 
+    /// Open handles, for a check that every run closes what it opened.
+    std::size_t openCount() const { return paths_.size(); }
+    /// Temporary files that were created and are still there (renamed ones are gone).
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> left;
+        for (const std::string& name : temporaryNames_) {
+            bool there = memory_ ? files.count(name) != 0 : hostPlatform().statPath(name).exists;
+            if (there) left.push_back(name);
+        }
+        return left;
+    }
+
+    bool writeConsole(std::span<const char> bytes) override {
+        console.append(bytes.data(), bytes.size());
+        return true;
+    }
+    long readConsole(std::span<char> bytes) override {
+        std::size_t n = std::min(bytes.size(), input.size() - inputPosition);
+        std::memcpy(bytes.data(), input.data() + inputPosition, n);
+        inputPosition += n;
+        return static_cast<long>(n);
+    }
+
     int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
         if (fails(FileOp::Open, path)) return failError_;
-        int status = host().openHandle(path, kind, handle);
+        int status = store().openHandle(path, kind, handle);
         if (status == 0) paths_[handle] = path;
         return status;
     }
     int createTemporary(const std::string& pattern, std::string& path,
                         PlatformHandle& handle) override {
         if (fails(FileOp::CreateTemporary, pattern)) return failError_;
-        int status = host().createTemporary(pattern, path, handle);
-        if (status == 0) paths_[handle] = path;
+        int status = store().createTemporary(pattern, path, handle);
+        if (status == 0) {
+            paths_[handle] = path;
+            temporaryNames_.push_back(path);
+        }
         return status;
     }
     int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
                    std::size_t& done) override {
         done = 0;
         if (fails(FileOp::Read, pathOf(handle))) return failError_;
-        return host().readHandle(handle, bytes, done);
+        return store().readHandle(handle, bytes, done);
     }
     int writeHandle(PlatformHandle handle, std::span<const std::uint8_t> bytes,
                     std::size_t& done) override {
@@ -55,60 +111,190 @@ class TestPlatform : public CapturedConsolePlatform {
         if (fails(FileOp::Write, pathOf(handle))) return failError_;
         if (fails(FileOp::ShortWrite, pathOf(handle))) {
             // A full disk: half of the block is stored.
-            return host().writeHandle(handle, bytes.first(bytes.size() / 2), done);
+            return store().writeHandle(handle, bytes.first(bytes.size() / 2), done);
         }
-        return host().writeHandle(handle, bytes, done);
+        return store().writeHandle(handle, bytes, done);
     }
     int seekToEnd(PlatformHandle handle, std::uint64_t& size) override {
         if (fails(FileOp::Seek, pathOf(handle))) return failError_;
-        return host().seekToEnd(handle, size);
+        return store().seekToEnd(handle, size);
     }
     int truncateHandle(PlatformHandle handle, std::uint64_t size) override {
         if (fails(FileOp::Truncate, pathOf(handle))) return failError_;
-        return host().truncateHandle(handle, size);
+        return store().truncateHandle(handle, size);
     }
     int setHandleMode(PlatformHandle handle, std::uint32_t mode) override {
-        return host().setHandleMode(handle, mode);
+        return store().setHandleMode(handle, mode);
     }
     int syncHandle(PlatformHandle handle) override {
         if (fails(FileOp::Sync, pathOf(handle))) return failError_;
-        return host().syncHandle(handle);
+        return store().syncHandle(handle);
     }
     int closeHandle(PlatformHandle handle) override {
         paths_.erase(handle);
-        return host().closeHandle(handle);
+        return store().closeHandle(handle);
     }
     int renamePath(const std::string& from, const std::string& to) override {
         if (fails(FileOp::Rename, to)) return failError_;
-        return host().renamePath(from, to);
+        return store().renamePath(from, to);
     }
-    int removePath(const std::string& path) override { return host().removePath(path); }
+    int removePath(const std::string& path) override { return store().removePath(path); }
 
     std::string currentDirectory() override {
-        return currentDirectoryOverride.empty() ? host().currentDirectory()
-                                                : currentDirectoryOverride;
+        return directory.empty() ? store().currentDirectory() : directory;
     }
     PathStatus statPath(const std::string& path) override {
-        PathStatus status = host().statPath(path);
+        PathStatus status = store().statPath(path);
         if (status.exists && readOnlyPath == path) status.writable = false;
         return status;
     }
-    bool isSymbolicLink(const std::string& path) override { return host().isSymbolicLink(path); }
+    bool isSymbolicLink(const std::string& path) override { return store().isSymbolicLink(path); }
     std::string canonicalPath(const std::string& path) override {
-        return host().canonicalPath(path);
+        return store().canonicalPath(path);
     }
     std::vector<std::string> listDirectory(const std::string& path) override {
-        return host().listDirectory(path);
+        return store().listDirectory(path);
     }
-    std::uint32_t newFileMode() override { return host().newFileMode(); }
-
-    /// Stands in for the current directory when set ("" is the real one).
-    std::string currentDirectoryOverride;
-    /// A path that the look-up reports as not writable, whoever runs the test.
-    std::string readOnlyPath;
+    std::uint32_t newFileMode() override { return store().newFileMode(); }
 
   private:
-    static Platform& host() { return hostPlatform(); }
+    /// Files held in `TestPlatform::files`, with a handle for each open one.
+    class MemoryFiles : public Platform {
+      public:
+        explicit MemoryFiles(TestPlatform& owner) : files_(owner.files), owner_(owner) {}
+
+        bool writeConsole(std::span<const char>) override { return false; }
+        long readConsole(std::span<char>) override { return -1; }
+
+        int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
+            auto it = files_.find(path);
+            if (kind == OpenKind::Truncate) {
+                files_[path].clear();
+            } else if (it == files_.end()) {
+                return ENOENT;
+            }
+            handle = newHandle(path);
+            return 0;
+        }
+        int createTemporary(const std::string& pattern, std::string& path,
+                            PlatformHandle& handle) override {
+            path = pattern.substr(0, pattern.size() - 6) + std::to_string(++temporaries_);
+            files_[path].clear();
+            handle = newHandle(path);
+            return 0;
+        }
+        int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
+                       std::size_t& done) override {
+            Open* open = find(handle);
+            done = 0;
+            if (open == nullptr) return EBADF;
+            const std::string& data = files_[open->path];
+            if (open->offset < data.size()) {
+                done = std::min(bytes.size(), data.size() - open->offset);
+                std::memcpy(bytes.data(), data.data() + open->offset, done);
+                open->offset += done;
+            }
+            return 0;
+        }
+        int writeHandle(PlatformHandle handle, std::span<const std::uint8_t> bytes,
+                        std::size_t& done) override {
+            Open* open = find(handle);
+            done = 0;
+            if (open == nullptr) return EBADF;
+            std::string& data = files_[open->path];
+            if (data.size() < open->offset + bytes.size()) data.resize(open->offset + bytes.size());
+            std::memcpy(data.data() + open->offset, bytes.data(), bytes.size());
+            open->offset += bytes.size();
+            done = bytes.size();
+            return 0;
+        }
+        int seekToEnd(PlatformHandle handle, std::uint64_t& size) override {
+            Open* open = find(handle);
+            if (open == nullptr) return EBADF;
+            open->offset = files_[open->path].size();
+            size = open->offset;
+            return 0;
+        }
+        int truncateHandle(PlatformHandle handle, std::uint64_t size) override {
+            Open* open = find(handle);
+            if (open == nullptr) return EBADF;
+            files_[open->path].resize(size);
+            return 0;
+        }
+        int setHandleMode(PlatformHandle, std::uint32_t) override { return 0; }
+        int syncHandle(PlatformHandle) override { return 0; }
+        int closeHandle(PlatformHandle handle) override {
+            if (find(handle) == nullptr) return EBADF;
+            open_[static_cast<std::size_t>(handle)].reset();
+            return 0;
+        }
+        int renamePath(const std::string& from, const std::string& to) override {
+            auto it = files_.find(from);
+            if (it == files_.end()) return ENOENT;
+            files_[to] = std::move(it->second);
+            files_.erase(from);
+            return 0;
+        }
+        int removePath(const std::string& path) override {
+            return files_.erase(path) > 0 ? 0 : ENOENT;
+        }
+
+        std::string currentDirectory() override { return {}; }
+        PathStatus statPath(const std::string& path) override {
+            PathStatus status;
+            auto it = files_.find(path);
+            if (it != files_.end()) {
+                status.exists = status.isRegular = status.writable = true;
+                status.size = it->second.size();
+                status.inode = static_cast<std::uint64_t>(std::distance(files_.begin(), it)) + 1;
+                status.mode = 0644;
+            } else if (isDirectory(path)) {
+                status.exists = status.isDirectory = status.writable = true;
+            }
+            return status;
+        }
+        bool isSymbolicLink(const std::string&) override { return false; }
+        std::string canonicalPath(const std::string& path) override { return path; }
+        std::vector<std::string> listDirectory(const std::string& path) override {
+            std::vector<std::string> names;
+            std::string prefix = path == "/" ? "/" : path + "/";
+            for (const auto& [name, data] : files_) {
+                if (name.compare(0, prefix.size(), prefix) != 0) continue;
+                std::string rest = name.substr(prefix.size());
+                if (rest.find('/') == std::string::npos) names.push_back(rest);
+            }
+            return names;
+        }
+        std::uint32_t newFileMode() override { return 0644; }
+
+      private:
+        struct Open {
+            std::string path;
+            std::size_t offset = 0;
+        };
+
+        bool isDirectory(const std::string& path) const {
+            if (path == "/" || path == owner_.directory) return true;
+            std::string prefix = path + "/";
+            auto it = files_.lower_bound(prefix);
+            return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+        }
+        PlatformHandle newHandle(const std::string& path) {
+            open_.push_back(std::make_unique<Open>(Open{path, 0}));
+            return static_cast<PlatformHandle>(open_.size() - 1);
+        }
+        Open* find(PlatformHandle handle) {
+            if (handle < 0 || static_cast<std::size_t>(handle) >= open_.size()) return nullptr;
+            return open_[static_cast<std::size_t>(handle)].get();
+        }
+
+        std::map<std::string, std::string>& files_;
+        const TestPlatform& owner_;
+        std::vector<std::unique_ptr<Open>> open_;
+        int temporaries_ = 0;
+    };
+
+    Platform& store() { return memory_ ? *memory_ : hostPlatform(); }
 
     bool fails(FileOp op, const std::string& path) {
         ++counts_[static_cast<int>(op)];
@@ -121,6 +307,7 @@ class TestPlatform : public CapturedConsolePlatform {
         return it == paths_.end() ? std::string() : it->second;
     }
 
+    std::unique_ptr<MemoryFiles> memory_;  ///< null: the files are on disk
     FileOp failOp_ = FileOp::Open;
     int failAt_ = 0;
     int failError_ = EIO;
@@ -128,6 +315,7 @@ class TestPlatform : public CapturedConsolePlatform {
     int counts_[9] = {};
     std::string failedPath_;
     std::map<PlatformHandle, std::string> paths_;  ///< what each open handle was opened on
+    std::vector<std::string> temporaryNames_;
 };
 
 }  // namespace olvx::testing

@@ -22,6 +22,11 @@ constexpr Target kTargets[] = {{"compile", checkCompileInput},
                                {"text_output", checkTextOutputInput},
                                {"round_trip", checkRoundTripInput}};
 
+/// A target prints as its name, in test listings and failure messages.
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
+
 class FuzzReplay : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzReplay, EverySavedInputPassesItsCheck) {

@@ -138,6 +138,13 @@ struct ChangedCase {
     std::vector<std::string> warnings;  ///< of the binary output run, in order
 };
 
+/// A case prints as its name and the records it begins with.
+void PrintTo(const ChangedCase& c, std::ostream* out) {
+    *out << c.name << ":";
+    for (const Record& r : c.input)
+        *out << " [key " << r.firstKey << "_" << r.secondKey << ": " << hexBytes(r.body, 16) << "]";
+}
+
 class RoundTripChanges : public ::testing::TestWithParam<ChangedCase> {};
 
 TEST_P(RoundTripChanges, CompileBackAsDescribed) {

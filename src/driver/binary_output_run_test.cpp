@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -18,13 +13,6 @@ namespace {
 const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
 /// The header and one record: key f1, body CursorUp.
 const std::string kExisting = kHeader + std::string("\x01\x00\x3B\x00\x00\x00\x06", 7);
-
-std::string readAll(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return content.str();
-}
 
 void setUpRun(RunContext& ctx, const std::string& binary, const std::string& text,
               bool binaryExists) {
@@ -40,17 +28,11 @@ void setUpRun(RunContext& ctx, const std::string& binary, const std::string& tex
 class BinaryOutputRunFailure : public ::testing::Test {
   protected:
     BinaryOutputRunFailure() {
-        std::ofstream(binary, std::ios::binary) << kExisting;
-        std::ofstream(text, std::ios::binary) << "f2 CursorDown\n";
+        testing::writeFile(binary, kExisting);
+        testing::writeFile(text, "f2 CursorDown\n");
     }
 
-    std::vector<std::string> names() const {
-        std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(directory))
-            all.push_back(entry.path().filename().string());
-        std::sort(all.begin(), all.end());
-        return all;
-    }
+    std::vector<std::string> names() const { return testing::listDirectory(directory); }
 
     testing::TempDir dir;
     std::string directory = dir.path();
@@ -71,7 +53,7 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
         }
         EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file\a")
             << static_cast<int>(op);
-        EXPECT_EQ(readAll(binary), kExisting) << static_cast<int>(op);
+        EXPECT_EQ(testing::readFile(binary), kExisting) << static_cast<int>(op);
         EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"})) << static_cast<int>(op);
     }
 }
@@ -79,7 +61,7 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
 TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
     std::string text;
     for (int i = 0; i < 400; ++i) text += "f2 CursorDown\n";  // 5,600 bytes: two blocks
-    std::ofstream(this->text, std::ios::binary) << text;
+    testing::writeFile(this->text, text);
     struct Case {
         bool append;
         int failingRead;  ///< appending reads the binary macro file first
@@ -98,7 +80,7 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
         ASSERT_GE(platform.console.size(), error.size());
         EXPECT_EQ(platform.console.substr(platform.console.size() - error.size()), error);
         EXPECT_EQ(platform.console.find_first_not_of('.'), platform.console.size() - error.size());
-        EXPECT_EQ(readAll(binary), kExisting) << c.append << c.failingRead;
+        EXPECT_EQ(testing::readFile(binary), kExisting) << c.append << c.failingRead;
         EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
     }
 }
@@ -112,7 +94,8 @@ TEST_F(BinaryOutputRunFailure, WithoutAFailureTheRecordIsAppended) {
         EXPECT_EQ(ctx.reporter.exitCode(), 0);
     }
     EXPECT_EQ(platform.console, ".");
-    EXPECT_EQ(readAll(binary), kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03", 7));
+    EXPECT_EQ(testing::readFile(binary),
+              kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03", 7));
     EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
 }
 

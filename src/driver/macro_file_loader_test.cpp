@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -81,7 +79,7 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
     {
         testing::TempDir dir;
         std::string path = dir.file("m.mac");
-        std::ofstream(path, std::ios::binary) << kHeader;
+        testing::writeFile(path, kHeader);
         testing::TestPlatform platform;
         RunContext ctx(platform);
         ctx.reporter.setPrefix("OLVX");

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "driver/prompts.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -75,10 +75,10 @@ TEST(WildcardMatch, StarAndQuestionMarkAsInAShell) {
 
 TEST(FillFileInfo, LooksUpSizeAndReadOnlyAndFirstWildcardMatch) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "olvx-lookup-XXXXXX").string();
-    fs::path dir = ::mkdtemp(pattern.data());
-    std::ofstream(dir / "b.mac") << "12345";
-    std::ofstream(dir / "a.mac") << "1";
+    testing::TempDir temp;
+    fs::path dir = temp.path();
+    testing::writeFile(temp.file("b.mac"), "12345");
+    testing::writeFile(temp.file("a.mac"), "1");
     fs::create_directory(dir / "c.mac");
 
     testing::TestPlatform platform;
@@ -104,7 +104,6 @@ TEST(FillFileInfo, LooksUpSizeAndReadOnlyAndFirstWildcardMatch) {
     fillFileInfo(platform, file);
     EXPECT_FALSE(file.exists);
     EXPECT_EQ(file.name, "");
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "support/temp_dir.h"
@@ -31,20 +30,13 @@ struct TextRunTest : ::testing::Test {
         ctx.options.runMode = RunMode::TextOutput;
     }
 
-    static void put(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
     /// Sets both files up as the file checks would: the binary file, and the text file when
     /// `text` has a value.
     void files(const std::string& binary, std::optional<std::string> text) {
-        put(dir / "a.mac", binary);
+        testing::writeFile(temp.file("a.mac"), binary);
         ctx.binaryFile = {(dir / "a.mac").string(), true, 0,
                           static_cast<std::uint32_t>(binary.size())};
-        if (text) put(dir / "a.txt", *text);
+        if (text) testing::writeFile(temp.file("a.txt"), *text);
         ctx.textFile = {(dir / "a.txt").string(), text.has_value(), 0,
                         static_cast<std::uint32_t>(text ? text->size() : 0)};
     }
@@ -65,8 +57,9 @@ TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {
     ctx.options.indent = 61;
     ctx.options.lineWidth = 2000;
     runTextOutput(ctx);
-    EXPECT_EQ(get(dir / "a.txt"), "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
-                                      "\r\n*\r\nf1           CursorDown\r\n\r\n");
+    EXPECT_EQ(testing::readFile(temp.file("a.txt")),
+              "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
+                  "\r\n*\r\nf1           CursorDown\r\n\r\n");
     EXPECT_EQ(console(), ".");
     EXPECT_FALSE(ctx.textHandle.isOpen());
     EXPECT_FALSE(ctx.binaryHandle.isOpen());
@@ -82,7 +75,7 @@ TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
         ctx.reporter.setPrefix("OLVX");
         platform.failOn(op, 1);
         runTextOutput(ctx);
-        EXPECT_EQ(get(dir / "a.txt"), "old text");
+        EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
         EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
         EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
         EXPECT_EQ(ctx.reporter.exitCode(), 1);
@@ -94,7 +87,7 @@ TEST_F(TextRunTest, FailedAppendCutsTheFileBack) {
     ctx.options.append = true;
     platform.failOn(testing::FileOp::ShortWrite, 1);
     runTextOutput(ctx);
-    EXPECT_EQ(get(dir / "a.txt"), "old text");
+    EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
     EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
 }
 
@@ -121,7 +114,7 @@ TEST_F(TextRunTest, CancelledRunOpensNothing) {
     runTextOutput(ctx);
     EXPECT_EQ(console(), "");
     EXPECT_EQ(platform.count(testing::FileOp::Open), 0);
-    EXPECT_EQ(get(dir / "a.txt"), "old text");
+    EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -16,16 +14,12 @@ struct StreamTest : ::testing::Test {
     std::int16_t ioStatus = 0;
     BufferedStream stream{platform, ioStatus};
     FileHandle file;
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("olvx-stream-" + std::to_string(::getpid())))
-            .string();
+    testing::TempDir temp;
+    std::string path = temp.file("stream");
 
-    ~StreamTest() override {
-        closeFile(platform, file);
-        std::filesystem::remove(path);
-    }
+    ~StreamTest() override { closeFile(platform, file); }
     void openWithBytes(std::size_t n) {
-        std::ofstream(path, std::ios::binary) << std::string(n, 'x');
+        testing::writeFile(path, std::string(n, 'x'));
         ASSERT_EQ(openFile(platform, path, 'r', file), 0);
         stream.beginReading(file);
     }
@@ -78,8 +72,7 @@ TEST_F(StreamTest, WriteThatWouldFillTheBufferFlushesFirst) {
     EXPECT_EQ(stream.flushOutput(), 0);
     EXPECT_EQ(stream.flushOutput(), 0);  // an empty buffer writes nothing
     EXPECT_EQ(closeFile(platform, file), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
+    std::string content = testing::readFile(path);
     EXPECT_EQ(content, first + second + "\r\n");
 }
 

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "fileio/file_ops.h"
 #include "fileio/io_status.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -20,46 +20,30 @@ namespace fs = std::filesystem;
 
 struct SafeWriteTest : ::testing::Test {
     Platform& host = hostPlatform();
-    fs::path dir;
-    SafeWriteTest() {
-        std::string pattern = (fs::temp_directory_path() / "olvx-safe-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    ~SafeWriteTest() override { fs::remove_all(dir); }
+    testing::TempDir temp;
+    fs::path dir = temp.path();
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
     static int write(Platform& platform, FileHandle& f, const std::string& bytes) {
         std::size_t done = 0;
         return writeFileBlock(
             platform, f,
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), done);
     }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    std::vector<std::string> names() const { return testing::listDirectory(temp.path()); }
 };
 
 TEST_F(SafeWriteTest, AFileWithTwoNamesIsUntouchedUntilClosedAndThenCutToTheNewLength) {
-    put(path("a"), "the old contents, longer than the new");
+    testing::writeFile(path("a"), "the old contents, longer than the new");
     fs::create_hard_link(path("a"), path("b"));
     FileHandle f;
     ASSERT_EQ(openFile(host, path("a"), 'w', f), 0);
     EXPECT_TRUE(f.inPlace);
     EXPECT_EQ(write(host, f, "new "), 0);
     EXPECT_EQ(write(host, f, "bytes"), 0);
-    EXPECT_EQ(get(path("b")), "the old contents, longer than the new");
+    EXPECT_EQ(testing::readFile(path("b")), "the old contents, longer than the new");
     EXPECT_EQ(closeFile(host, f), 0);
-    EXPECT_EQ(get(path("b")), "new bytes");
+    EXPECT_EQ(testing::readFile(path("b")), "new bytes");
     EXPECT_EQ(fs::hard_link_count(path("a")), 2u);
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 
@@ -68,11 +52,11 @@ TEST_F(SafeWriteTest, AFileWithTwoNamesIsUntouchedUntilClosedAndThenCutToTheNewL
     EXPECT_EQ(write(host, f, "never"), 0);
     abandonWrites(f);
     EXPECT_EQ(closeFile(host, f), 0);
-    EXPECT_EQ(get(path("b")), "new bytes");
+    EXPECT_EQ(testing::readFile(path("b")), "new bytes");
 }
 
 TEST_F(SafeWriteTest, InPlaceContentsHaveALimit) {
-    put(path("a"), "old");
+    testing::writeFile(path("a"), "old");
     fs::create_hard_link(path("a"), path("b"));
     FileHandle f;
     ASSERT_EQ(openFile(host, path("a"), 'w', f), 0);
@@ -80,20 +64,20 @@ TEST_F(SafeWriteTest, InPlaceContentsHaveALimit) {
     EXPECT_EQ(write(host, f, block), 0);
     EXPECT_EQ(write(host, f, block), EFBIG);
     EXPECT_EQ(closeFile(host, f), 0);
-    EXPECT_EQ(get(path("b")), "old");
+    EXPECT_EQ(testing::readFile(path("b")), "old");
 }
 
 TEST_F(SafeWriteTest, ARefusedRenameBecomesARewriteInPlace) {
     for (int refusal : {EXDEV, EBUSY, EPERM}) {
         testing::TestPlatform platform;
-        put(path("a"), "the old contents");
+        testing::writeFile(path("a"), "the old contents");
         FileHandle f;
         ASSERT_EQ(openFile(platform, path("a"), 'w', f), 0);
         EXPECT_FALSE(f.temporaryPath.empty());
         EXPECT_EQ(write(platform, f, "new"), 0);
         platform.failOn(testing::FileOp::Rename, 1, refusal);
         EXPECT_EQ(closeFile(platform, f), 0) << refusal;
-        EXPECT_EQ(get(path("a")), "new") << refusal;
+        EXPECT_EQ(testing::readFile(path("a")), "new") << refusal;
         EXPECT_EQ(names(), std::vector<std::string>{"a"}) << refusal;
     }
     // Any other failure of the rename keeps the old file.
@@ -103,12 +87,12 @@ TEST_F(SafeWriteTest, ARefusedRenameBecomesARewriteInPlace) {
     EXPECT_EQ(write(platform, f, "newer"), 0);
     platform.failOn(testing::FileOp::Rename, 1, EIO);
     EXPECT_EQ(closeFile(platform, f), EIO);
-    EXPECT_EQ(get(path("a")), "new");
+    EXPECT_EQ(testing::readFile(path("a")), "new");
     EXPECT_EQ(names(), std::vector<std::string>{"a"});
 }
 
 TEST_F(SafeWriteTest, AFailedRewriteInPlaceSaysWhetherTheFileWasTouched) {
-    put(path("a"), "the old contents");
+    testing::writeFile(path("a"), "the old contents");
     fs::create_hard_link(path("a"), path("b"));
     struct Case {
         testing::FileOp op;
@@ -118,7 +102,7 @@ TEST_F(SafeWriteTest, AFailedRewriteInPlaceSaysWhetherTheFileWasTouched) {
                  {testing::FileOp::ShortWrite, true, "nee old contents"},
                  {testing::FileOp::Truncate, true, "new!!ld contents"}};
     for (const Case& c : cases) {
-        put(path("a"), "the old contents");
+        testing::writeFile(path("a"), "the old contents");
         testing::TestPlatform platform;
         FileHandle f;
         ASSERT_EQ(openFile(platform, path("a"), 'w', f), 0);
@@ -130,7 +114,7 @@ TEST_F(SafeWriteTest, AFailedRewriteInPlaceSaysWhetherTheFileWasTouched) {
             EXPECT_EQ(damagedReason(status), c.op == testing::FileOp::ShortWrite ? ENOSPC : EIO);
         else
             EXPECT_EQ(status, EIO);
-        EXPECT_EQ(get(path("b")), c.left) << static_cast<int>(c.op);
+        EXPECT_EQ(testing::readFile(path("b")), c.left) << static_cast<int>(c.op);
     }
 }
 
@@ -145,7 +129,7 @@ TEST_F(SafeWriteTest, TheTemporaryNameFitsTheLimitOnANameWhateverTheTarget) {
         EXPECT_NE(temporary.find(".olvx-"), std::string::npos);
         EXPECT_EQ(write(host, f, "x"), 0);
         EXPECT_EQ(closeFile(host, f), 0);
-        EXPECT_EQ(get(path(name)), "x");
+        EXPECT_EQ(testing::readFile(path(name)), "x");
     }
 }
 
@@ -160,7 +144,7 @@ TEST_F(SafeWriteTest, AWildcardInTheLastPartIsNoFileName) {
 }
 
 TEST_F(SafeWriteTest, AFileLoadedForReplacingStaysLockedUntilReplaced) {
-    put(path("a.mac"), "old");
+    testing::writeFile(path("a.mac"), "old");
     FileHandle f;
     ASSERT_EQ(openFile(host, path("a.mac"), 'u', f), 0);
     auto lockedElsewhere = [&] {
@@ -174,13 +158,13 @@ TEST_F(SafeWriteTest, AFileLoadedForReplacingStaysLockedUntilReplaced) {
     EXPECT_TRUE(lockedElsewhere());
     EXPECT_EQ(write(host, f, "new"), 0);
     EXPECT_EQ(closeFile(host, f), 0);
-    EXPECT_EQ(get(path("a.mac")), "new");
+    EXPECT_EQ(testing::readFile(path("a.mac")), "new");
     EXPECT_FALSE(lockedElsewhere());
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
 }
 
 TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
-    put(path("a.txt"), "old\n");
+    testing::writeFile(path("a.txt"), "old\n");
     FileHandle f;
     ASSERT_EQ(openFile(host, path("a.txt"), 'a', f), 0);
     EXPECT_TRUE(f.canCutBack);
@@ -190,15 +174,15 @@ TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
     EXPECT_EQ(lastByteBeforeAppend(host, f, path("a.txt")), '\n');
     abandonWrites(f);
     EXPECT_EQ(closeFile(host, f), 0);
-    EXPECT_EQ(get(path("a.txt")), "old\n");
+    EXPECT_EQ(testing::readFile(path("a.txt")), "old\n");
     EXPECT_EQ(lastByteOf(host, path("a.txt")), '\n');
-    put(path("b.txt"), "no line end");
+    testing::writeFile(path("b.txt"), "no line end");
     EXPECT_EQ(lastByteOf(host, path("b.txt")), 'd');
     testing::TestPlatform platform;  // no reading at an offset: the file is read by name
     ASSERT_EQ(openFile(platform, path("b.txt"), 'a', f), 0);
     EXPECT_EQ(lastByteBeforeAppend(platform, f, path("b.txt")), 'd');
     EXPECT_EQ(closeFile(platform, f), 0);
-    put(path("c.txt"), "");
+    testing::writeFile(path("c.txt"), "");
     ASSERT_EQ(openFile(host, path("c.txt"), 'a', f), 0);
     EXPECT_EQ(lastByteBeforeAppend(host, f, path("c.txt")), -1);
     EXPECT_EQ(closeFile(host, f), 0);
@@ -207,7 +191,7 @@ TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
 }
 
 TEST_F(SafeWriteTest, TheStartOfAFileCanBeRead) {
-    put(path("a.mac"), std::string("\xFF\xFFTAK\x12\x00", 7) + "rest");
+    testing::writeFile(path("a.mac"), std::string("\xFF\xFFTAK\x12\x00", 7) + "rest");
     std::uint8_t start[7];
     std::size_t done = 0;
     EXPECT_EQ(readFileStart(host, path("a.mac"), start, done), 0);
@@ -218,7 +202,7 @@ TEST_F(SafeWriteTest, TheStartOfAFileCanBeRead) {
 }
 
 TEST_F(SafeWriteTest, AnOutputFileLeftUncommittedIsThrownAway) {
-    put(path("a.mac"), "old");
+    testing::writeFile(path("a.mac"), "old");
     {
         OutputFile out(host);
         ASSERT_EQ(out.open(path("a.mac"), false), 0);
@@ -229,7 +213,7 @@ TEST_F(SafeWriteTest, AnOutputFileLeftUncommittedIsThrownAway) {
         EXPECT_FALSE(out.isOpen());
         EXPECT_TRUE(moved.isOpen());
     }
-    EXPECT_EQ(get(path("a.mac")), "old");
+    EXPECT_EQ(testing::readFile(path("a.mac")), "old");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
     OutputFile out(host);
     ASSERT_EQ(out.open(path("a.mac"), true), 0);
@@ -237,7 +221,7 @@ TEST_F(SafeWriteTest, AnOutputFileLeftUncommittedIsThrownAway) {
     const std::uint8_t bytes[] = {'+'};
     EXPECT_EQ(out.write(bytes, done), 0);
     EXPECT_EQ(out.commit(), 0);
-    EXPECT_EQ(get(path("a.mac")), "old+");
+    EXPECT_EQ(testing::readFile(path("a.mac")), "old+");
 }
 
 TEST(IoFailureReason, TheHostsWordsInParentheses) {

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
@@ -17,33 +17,17 @@ namespace fs = std::filesystem;
 
 struct FileOpsTest : ::testing::Test {
     testing::TestPlatform platform;
-    fs::path dir;
-    FileOpsTest() {
-        std::string pattern = (fs::temp_directory_path() / "olvx-fileops-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    ~FileOpsTest() override { fs::remove_all(dir); }
+    testing::TempDir temp;
+    fs::path dir = temp.path();
 
     std::string path(const char* name) const { return (dir / name).string(); }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
     int write(FileHandle& f, const std::string& bytes) {
         std::size_t done = 0;
         return writeFileBlock(
             platform, f,
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), done);
     }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    std::vector<std::string> names() const { return testing::listDirectory(temp.path()); }
 };
 
 TEST_F(FileOpsTest, ModesThatNeedAnExistingFileFailWithoutOne) {
@@ -61,39 +45,39 @@ TEST_F(FileOpsTest, NewFileAppearsOnlyWhenClosed) {
     EXPECT_EQ(write(f, "abc"), 0);
     EXPECT_FALSE(fs::exists(path("new.mac")));
     EXPECT_EQ(closeFile(platform, f), 0);
-    EXPECT_EQ(get(path("new.mac")), "abc");
+    EXPECT_EQ(testing::readFile(path("new.mac")), "abc");
     EXPECT_EQ(names(), std::vector<std::string>{"new.mac"});
 }
 
 TEST_F(FileOpsTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
-        put(path("old.mac"), "old contents");
+        testing::writeFile(path("old.mac"), "old contents");
         FileHandle f;
         ASSERT_EQ(openFile(platform, path("old.mac"), 'W', f), 0);
         platform.failOn(op, 1);
         write(f, "new contents that do not fit");
         EXPECT_TRUE(f.writeFailed);
         EXPECT_EQ(closeFile(platform, f), 0);
-        EXPECT_EQ(get(path("old.mac")), "old contents");
+        EXPECT_EQ(testing::readFile(path("old.mac")), "old contents");
         EXPECT_EQ(names(), std::vector<std::string>{"old.mac"});
     }
 }
 
 TEST_F(FileOpsTest, FailedSyncOrRenameIsReportedAndKeepsTheOldFile) {
     for (auto op : {testing::FileOp::Sync, testing::FileOp::Rename}) {
-        put(path("old.mac"), "old");
+        testing::writeFile(path("old.mac"), "old");
         FileHandle f;
         ASSERT_EQ(openFile(platform, path("old.mac"), 'w', f), 0);
         EXPECT_EQ(write(f, "new"), 0);
         platform.failOn(op, 1);
         EXPECT_NE(closeFile(platform, f), 0);
-        EXPECT_EQ(get(path("old.mac")), "old");
+        EXPECT_EQ(testing::readFile(path("old.mac")), "old");
         EXPECT_EQ(names(), std::vector<std::string>{"old.mac"});
     }
 }
 
 TEST_F(FileOpsTest, ReplacedFileKeepsItsMode) {
-    put(path("x.txt"), "old");
+    testing::writeFile(path("x.txt"), "old");
     ::chmod(path("x.txt").c_str(), 0640);
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("x.txt"), 'w', f), 0);
@@ -102,18 +86,18 @@ TEST_F(FileOpsTest, ReplacedFileKeepsItsMode) {
     struct stat st {};
     ASSERT_EQ(::stat(path("x.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(get(path("x.txt")), "new");
+    EXPECT_EQ(testing::readFile(path("x.txt")), "new");
 }
 
 TEST_F(FileOpsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
-    put(path("real.txt"), "old");
+    testing::writeFile(path("real.txt"), "old");
     fs::create_symlink(path("real.txt"), path("link.txt"));
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("link.txt"), 'w', f), 0);
     write(f, "new");
     ASSERT_EQ(closeFile(platform, f), 0);
     EXPECT_TRUE(fs::is_symlink(path("link.txt")));
-    EXPECT_EQ(get(path("real.txt")), "new");
+    EXPECT_EQ(testing::readFile(path("real.txt")), "new");
     EXPECT_EQ(names(), (std::vector<std::string>{"link.txt", "real.txt"}));
 }
 
@@ -127,47 +111,47 @@ TEST_F(FileOpsTest, DeviceIsWrittenInPlace) {
 }
 
 TEST_F(FileOpsTest, NoTemporaryPossibleMeansWritingInPlace) {
-    put(path("t.txt"), "old");
+    testing::writeFile(path("t.txt"), "old");
     platform.failOn(testing::FileOp::CreateTemporary, 1, EACCES);
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("t.txt"), 'w', f), 0);
     EXPECT_TRUE(f.temporaryPath.empty());
     write(f, "new");
     EXPECT_EQ(closeFile(platform, f), 0);
-    EXPECT_EQ(get(path("t.txt")), "new");
+    EXPECT_EQ(testing::readFile(path("t.txt")), "new");
 }
 
 TEST_F(FileOpsTest, TemporaryFailingForAnotherReasonLeavesTheFileAlone) {
     // Writing in place on a full disk would cut the file and then fail to fill it again.
     for (int error : {ENOSPC, EIO, EDQUOT}) {
-        put(path("t.txt"), "old");
+        testing::writeFile(path("t.txt"), "old");
         platform.failOn(testing::FileOp::CreateTemporary, 1, error);
         FileHandle f;
         EXPECT_EQ(openFile(platform, path("t.txt"), 'w', f), error);
         EXPECT_FALSE(f.isOpen());
-        EXPECT_EQ(get(path("t.txt")), "old");
+        EXPECT_EQ(testing::readFile(path("t.txt")), "old");
         EXPECT_EQ(names(), std::vector<std::string>{"t.txt"});
     }
 }
 
 TEST_F(FileOpsTest, AppendWritesAtTheEndAndIsCutBackAfterAFailure) {
-    put(path("a.txt"), "start");
+    testing::writeFile(path("a.txt"), "start");
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
     EXPECT_EQ(write(f, "-more"), 0);
     EXPECT_EQ(closeFile(platform, f), 0);
-    EXPECT_EQ(get(path("a.txt")), "start-more");
+    EXPECT_EQ(testing::readFile(path("a.txt")), "start-more");
 
     ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
     EXPECT_EQ(write(f, "-kept?"), 0);
     platform.failOn(testing::FileOp::ShortWrite, 1);
     write(f, "-half");
     EXPECT_EQ(closeFile(platform, f), 0);
-    EXPECT_EQ(get(path("a.txt")), "start-more");
+    EXPECT_EQ(testing::readFile(path("a.txt")), "start-more");
 }
 
 TEST_F(FileOpsTest, AppendOpenFailsWhenTheEndCannotBeReached) {
-    put(path("a.txt"), "start");
+    testing::writeFile(path("a.txt"), "start");
     platform.failOn(testing::FileOp::Seek, 1, ESPIPE);
     FileHandle f;
     EXPECT_EQ(openFile(platform, path("a.txt"), 'a', f), ESPIPE);
@@ -175,7 +159,7 @@ TEST_F(FileOpsTest, AppendOpenFailsWhenTheEndCannotBeReached) {
 }
 
 TEST_F(FileOpsTest, ReadBlockStopsAtTheEnd) {
-    put(path("r.bin"), "12345");
+    testing::writeFile(path("r.bin"), "12345");
     FileHandle f;
     ASSERT_EQ(openFile(platform, path("r.bin"), 'r', f), 0);
     std::array<std::uint8_t, 4096> buffer{};

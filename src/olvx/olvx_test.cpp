@@ -3,20 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace olvx {
 namespace {
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(LibraryApi, CompilesAndWritesBackTheExample) {
-    const std::string text = readWhole(std::string(OLVX_SOURCE_DIR) + "/examples/macros.txt");
+    const std::string text =
+        testing::readFile(std::string(OLVX_SOURCE_DIR) + "/examples/macros.txt");
     CompileResult compiled = compileText(text);
     ASSERT_TRUE(compiled.ok);
     ASSERT_GE(compiled.binary.size(), 7u);

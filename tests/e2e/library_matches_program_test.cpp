@@ -11,6 +11,7 @@
 #include "olvx/olvx.h"
 #include "reliability/macro_generator.h"
 #include "reliability/macro_model.h"
+#include "reliability/roundtrip_check.h"
 
 namespace olvx {
 namespace {
@@ -63,13 +64,7 @@ void expectSameText(const std::string& binary, const reliability::Layout& layout
     for (const std::string& s : layout.switches()) args.push_back(s);
     e2e::RunResult run = runOlvx(args);
 
-    TextOptions options;
-    options.lineWidth = layout.width;
-    options.indent = layout.indent;
-    options.continuationMarks = layout.continuation;
-    options.doubleQuotes = layout.doubleQuotes;
-    options.underscores = layout.underscores;
-    options.mixedCase = layout.mixedCase;
+    TextOptions options = reliability::textOptions(layout);
     options.warningLimit = limit;
     options.sourceName = dir.file("in.mac");
     TextResult library = writeText(bytesOf(binary), options);

@@ -39,11 +39,10 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
 /// A fresh directory for one test, removed with everything in it afterwards.
 using testing::TempDir;
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
-/// The names in a directory, sorted.
-std::vector<std::string> listDirectory(const std::string& path);
+using testing::fileExists;
+using testing::listDirectory;
+using testing::readFile;
+using testing::writeFile;
 
 /// The console bytes of the banner that every run begins with.
 using testing::banner;

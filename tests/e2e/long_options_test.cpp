@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/macro_generator.h"
 #include "e2e/olvx_runner.h"
+#include "reliability/macro_generator.h"
 #include "vocab/code_page_437.h"
 
 namespace olvx::e2e {
@@ -674,10 +674,15 @@ TEST(LongOptionsUtf8, GeneratedFilesRoundTripInEveryLayout) {
     // /W1000 works as /W333 with --utf8, so that every line's bytes fit the compiler's line.
     for (std::uint32_t seed : {3u, 77u, 2024u}) {
         for (std::size_t l = 0; l < layouts.size(); ++l) {
-            GeneratorOptions options;
-            if (l == 2) options.avoidInStrings = '"';
-            MacroGenerator generator(seed, options);
-            const std::string binary = MacroGenerator::binaryFile(generator.macros());
+            reliability::Random random(seed);
+            reliability::Layout layout;  // what the generator keeps out of long lines
+            layout.width = l == 2 ? 1000 : 80;
+            layout.doubleQuotes = l != 1;
+            reliability::GeneratorOptions options;
+            options.modelledChanges = false;
+            options.fileSize = reliability::kMaxFileSize;
+            const std::string binary =
+                reliability::buildMacroFile(reliability::randomMacroFile(random, layout, options));
             TempDir dir;
             writeFile(dir.file("in.mac"), binary);
             std::vector<std::string> args = {"--utf8", "in.mac", "t.txt", "/T"};

@@ -1,8 +1,8 @@
-// The one generator of random binary macro files, for the round-trip property, the end-to-end
-// round trips through the program, the browser's samples and the benchmarks' inputs: every shape
-// of body item (strings, control and high characters, quote characters, isCurrChar, repeat
-// counts, every kind of jump target, one-byte bodies, unnamed keys) and, unless told otherwise,
-// the cases whose result the model predicts (macro_model.h).
+// The one generator of random binary macro files, for the round-trip property, the round trips
+// through the program, the check of the library against the program and the browser's samples:
+// every shape of body item (strings, control and high characters, quote characters, isCurrChar,
+// repeat counts, every kind of jump target, one-byte bodies, unnamed keys) and, unless told
+// otherwise, the cases whose result the model predicts (macro_model.h).
 //
 // Without those modelled changes a file comes back byte for byte: it leaves out what the text
 // form cannot carry (more than 32 jumps in a body, key code 304, two keys, a zero first key,

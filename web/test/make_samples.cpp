@@ -1,5 +1,7 @@
 // Writes the binary macro files that the browser test opens: files of the round-trip
-// generator, every one of which the text output and compilation give back byte for byte.
+// generator, every one of which the text output and compilation give back byte for byte with
+// the page's default switches (a file whose jumps to themselves would reach the warning limit
+// is drawn again).
 //
 //   olvx_web_samples DIR COUNT [FIRST_SEED]
 //
@@ -8,10 +10,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
+#include "olvx/olvx.h"
 // The one place that names the generator's header.
 #include "reliability/macro_generator.h"
+
+namespace {
+
+/// A file that the page gives back whole with its default switches.
+bool comesBackWhole(const std::string& file) {
+    const olvx::TextResult text =
+        olvx::writeText(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    if (!text.ok) return false;
+    const olvx::CompileResult back = olvx::compileText(text.text);
+    return back.ok && std::string(back.binary.begin(), back.binary.end()) == file;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -32,8 +49,15 @@ int main(int argc, char** argv) {
         options.modelledChanges = false;
         options.fileSize = random.chance(50) ? static_cast<std::size_t>(random.between(7, 600))
                                              : olvx::reliability::kMaxFileSize;
-        const std::string file = olvx::reliability::buildMacroFile(
-            olvx::reliability::randomMacroFile(random, olvx::reliability::Layout{}, options));
+        std::string file;
+        for (int attempt = 0; attempt == 0 || !comesBackWhole(file); ++attempt) {
+            if (attempt == 100) {
+                std::fprintf(stderr, "seed %u: no file that comes back whole\n", seed);
+                return 1;
+            }
+            file = olvx::reliability::buildMacroFile(
+                olvx::reliability::randomMacroFile(random, olvx::reliability::Layout{}, options));
+        }
 
         char name[32];
         std::snprintf(name, sizeof name, "/sample-%03ld.mac", n);

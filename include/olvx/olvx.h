@@ -45,7 +45,8 @@ struct CompileResult {
 CompileResult compileText(std::string_view text, const CompileOptions& options = {});
 
 /// The switches of the text output run: /W, /I, /C, /Q, /U, /M and /E; `sourceName` is the
-/// name the header comment gives the binary macro file.
+/// name the header comment gives the binary macro file, with every byte below 32, and 127,
+/// shown as '?' (as in the messages).
 struct TextOptions {
     int lineWidth = 80;
     int indent = 9;

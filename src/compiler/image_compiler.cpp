@@ -25,7 +25,9 @@ CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& 
     while (reporter.runIsGood() && !state.reader.atEndOfInput() && p < kLastRecordStart) {
         std::size_t bodyStart = std::size_t{p} + kRecordHeaderSize;
         CompiledDefinition compiled;
-        compileDefinition(state, bytes.subspan(bodyStart), compiled);
+        // A macro during which the run stopped (an error of its own, or too many warnings) is
+        // left out: its body may end in half an item, which the editor cannot run safely.
+        if (!compileDefinition(state, bytes.subspan(bodyStart), compiled)) break;
 
         std::uint16_t length = compiled.length;
         if (compiled.keyCount > 1) {

@@ -80,17 +80,29 @@ bool openFiles(RunContext& ctx, std::uint16_t& start) {
     start = kHeaderSize;
     if (ctx.options.append && ctx.binaryFile.exists) {
         // A file that fails the checks stops the run here, before it is opened for writing.
-        bool loaded = loadBinaryMacroFile(ctx);
-        // The file is written through a fresh handle below; this one has served its purpose.
-        closeFile(ctx.platform, ctx.binaryHandle);
-        if (!loaded) return false;
+        if (!loadBinaryMacroFile(ctx)) {
+            closeFile(ctx.platform, ctx.binaryHandle);
+            return false;
+        }
         start = ctx.image.size;
+        if (!ctx.longOptions.check && !ctx.binaryFile.standardStream) {
+            // Written through the same handle, whose lock is kept until the new contents are
+            // in place: no other run can load the old contents and replace them meanwhile.
+            ctx.ioStatus = hostStatus(reopenForReplacing(ctx.platform, ctx.binaryHandle));
+            return checkIo(ctx, true);
+        }
+        closeFile(ctx.platform, ctx.binaryHandle);
     }
 
     // --check compiles and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
     ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.binaryFile, 'w', ctx.binaryHandle));
-    return checkIo(ctx, true);
+    if (!checkIo(ctx, true)) return false;
+    // Looked at once the name has passed the rules for links; nothing is written yet.
+    if (outputKeepsItsKind(ctx)) return true;
+    abandonWrites(ctx.binaryHandle);
+    closeFile(ctx.platform, ctx.binaryHandle);
+    return false;
 }
 
 }  // namespace
@@ -107,11 +119,11 @@ void runBinaryOutput(RunContext& ctx) {
             // Nothing was opened for writing.
         } else if (compiled.inputLost) {
             // Part of the text was never read, so the records would stand for only some of its
-            // macros: the binary macro file keeps what it held.
+            // macros: the binary macro file keeps what it held. The reader has told the failure.
             abandonWrites(ctx.binaryHandle);
+            ctx.fileFailureTold = true;
         } else {
-            // Written also after a compile error: the records so far, and the failing macro
-            // as far as its body was stored.
+            // Written also after a compile error: the records completed before it.
             writeImage(ctx, compiled.end);
         }
     }

@@ -64,8 +64,8 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
     testing::writeFile(this->text, text);
     struct Case {
         bool append;
-        int failingRead;  ///< appending reads the binary macro file first
-    } cases[] = {{false, 1}, {false, 2}, {true, 2}, {true, 3}};
+        int failingRead;  ///< the binary macro file is read first: loaded, or its kind looked at
+    } cases[] = {{false, 2}, {false, 3}, {true, 2}, {true, 3}};
     for (const Case& c : cases) {
         testing::TestPlatform platform;
         {

@@ -1,11 +1,13 @@
 // The loader of binary macro files: the file's bytes into the image, then the format's checks.
 #include "driver/macro_file_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "driver/run_flow.h"
 #include "format/macro_file.h"
+#include "textout/text_file_writer.h"
 
 namespace olvx {
 
@@ -17,23 +19,20 @@ bool loadBinaryMacroFile(RunContext& ctx) {
         const char mode = ctx.options.runMode == RunMode::TextOutput ? 'r' : 'u';
         ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, ctx.binaryHandle));
         if (!checkIo(ctx, false)) return false;
+        // One byte more than a file may hold: the file may have grown since it was looked at,
+        // and a larger one is refused, not cut.
+        std::array<std::uint8_t, MaxBinaryFileSize + 1> bytes{};
         std::size_t done = 0;
-        ctx.ioStatus =
-            hostStatus(readFileBlock(ctx.platform, ctx.binaryHandle, ctx.image.bytes, done));
-        ctx.image.size = static_cast<std::uint16_t>(done);
+        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, ctx.binaryHandle, bytes, done));
         if (!checkIo(ctx, false)) return false;
-        valid = checkMacroFile(ctx.image.data());
-        // Standard input has no size to look up before: a byte past the image's room makes it
-        // too long.
-        if (file.standardStream && done == ctx.image.bytes.size() && valid >= 0) {
-            std::array<std::uint8_t, 1> more{};
-            ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, ctx.binaryHandle, more, done));
-            if (!checkIo(ctx, false)) return false;
-            if (done != 0) valid = -1;
+        if (done <= MaxBinaryFileSize) {
+            std::copy_n(bytes.begin(), done, ctx.image.bytes.begin());
+            ctx.image.size = static_cast<std::uint16_t>(done);
+            valid = checkMacroFile(ctx.image.data());
         }
     }
     if (valid < 0) {
-        ctx.reporter.error(file.name + std::string(kNotAMacroFile));
+        ctx.reporter.error(printableName(file.name) + std::string(kNotAMacroFile));
         return false;
     }
     ctx.image.size = static_cast<std::uint16_t>(valid);

@@ -6,6 +6,7 @@
 #include "driver/command_line.h"
 #include "driver/path_resolver.h"
 #include "fileio/host_rules.h"
+#include "textout/text_file_writer.h"
 
 namespace olvx {
 namespace {
@@ -79,9 +80,10 @@ std::string_view whyNoAnswer(const RunContext& ctx) {
 /// A message that names a file: the words before the name, the name, the words after it.
 void reportFileError(RunContext& ctx, std::string_view before, const std::string& name,
                      std::string_view after) {
+    std::string shown = printableName(name);
     std::string text;
-    text.reserve(before.size() + name.size() + after.size());
-    text.append(before).append(name).append(after);
+    text.reserve(before.size() + shown.size() + after.size());
+    text.append(before).append(shown).append(after);
     reportError(ctx, text);
 }
 

@@ -1,18 +1,25 @@
 // The run's file failures turned into messages.
 #include "driver/run_context.h"
 
+#include <algorithm>
+#include <array>
+
+#include "textout/text_file_writer.h"
+
 namespace olvx {
 
 bool checkIo(RunContext& ctx, bool write) {
     const int status = ctx.ioStatus;
     if (status == 0 || status == IoEndOfFile) return ctx.reporter.runIsGood();
-    if (!ctx.reporter.runIsGood()) return false;
+    // A failed write is told even after a compile error: the user must learn that not even
+    // the records before that error were written.
+    if (ctx.fileFailureTold || (!write && !ctx.reporter.runIsGood())) return false;
 
     std::string text;
     if (status == IoLinkNotFollowed) {
         const FileInfo& output =
             ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
-        text = "Output file " + output.name + " is a link that may not be followed.";
+        text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
     } else {
         text = write ? "Error writing output file" : "Error reading input file";
         if (status == IoNotAFileName) {
@@ -23,7 +30,42 @@ bool checkIo(RunContext& ctx, bool write) {
         }
         if (isDamagedStatus(status)) text += "; the file may be damaged";
     }
-    ctx.reporter.failure(text);
+    ctx.fileFailureTold = true;
+    ctx.reporter.error(text);
+    return false;
+}
+
+bool outputKeepsItsKind(RunContext& ctx) {
+    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
+    const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
+    if (output.standardStream) return true;
+    // Devices and pipes are written as they are, and are never read here.
+    PathStatus status = ctx.platform.statPath(output.name);
+    if (!status.exists || !status.isRegular) return true;
+    std::array<std::uint8_t, kHeaderSize> start{};
+    std::size_t done = 0;
+    PlatformHandle handle = kNoHandle;
+    int opened = ctx.platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    // A file that the user may write but not read is left to the opening for writing.
+    if (opened == EACCES || opened == EPERM) return true;
+    // A failure to look at the file that is to be written is a failure of the output.
+    if (opened == 0) {
+        opened = ctx.platform.readHandle(handle, start, done);
+        ctx.platform.closeHandle(handle);
+    }
+    ctx.ioStatus = hostStatus(opened);
+    if (!checkIo(ctx, true)) return false;
+    // 0xFF 0xFF "TAK": the part of the header that every binary macro file has.
+    constexpr std::size_t kSignatureSize = 5;
+    const bool binary =
+        done >= kSignatureSize &&
+        std::equal(start.begin(), start.begin() + kSignatureSize, kMacroFileHeader.begin());
+    const bool otherKind = textOutput ? binary : done >= kHeaderSize && !binary;
+    if (!otherKind) return true;
+    std::string text = "Output file " + printableName(output.name);
+    text += textOutput ? " is not a text macro file; not replaced."
+                       : " is not a binary macro file; not replaced.";
+    ctx.reporter.error(text);
     return false;
 }
 

@@ -63,15 +63,24 @@ struct RunContext {
     FileHandle textHandle;
     /// The result of the last file operation (see io_status.h).
     std::int16_t ioStatus = 0;
+    /// A file failure has been told: no second one is.
+    bool fileFailureTold = false;
     BufferedStream stream;
     MacroImage image;
 };
 
 /// Reports a failed file operation (ioStatus other than 0 and IoEndOfFile) once per run, as
 /// "Error writing output file" when `write` is set or "Error reading input file" otherwise,
-/// followed by the host's reason in parentheses, and stops the run. A link that may not be
-/// followed and a name that names no file have messages of their own. Returns whether the run
-/// is still good.
+/// followed by the host's reason in parentheses, and stops the run. A failed write is reported
+/// also when an error of the compiler or the text writer stopped the run before. A link that
+/// may not be followed and a name that names no file have messages of their own. Returns
+/// whether the run is still good.
 bool checkIo(RunContext& ctx, bool write);
+
+/// False, with an Error, when the run's output file exists and is of the other kind, so that
+/// the run would replace it with a file it does not hold: a text output run refuses a file
+/// that begins with the binary header, a binary output run a regular file of a header's
+/// size or more that does not.
+bool outputKeepsItsKind(RunContext& ctx);
 
 }  // namespace olvx

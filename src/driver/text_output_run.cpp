@@ -14,25 +14,57 @@ namespace {
 /// reported here, where the host's reason is known.
 class StreamSink : public TextSink {
   public:
-    explicit StreamSink(RunContext& ctx) : ctx_(ctx) {}
+    /// `lineBreak` goes before the first text: the line end that the file appended to lacks.
+    StreamSink(RunContext& ctx, std::string_view lineBreak) : ctx_(ctx), lineBreak_(lineBreak) {}
     bool write(std::string_view text) override {
+        if (text.empty()) return true;
+        if (!lineBreak_.empty()) {
+            // The file ends in the middle of a line: the appended text begins a line of its own.
+            std::string_view lineBreak = lineBreak_;
+            lineBreak_ = {};
+            if (!put(lineBreak)) return false;
+        }
+        return put(text);
+    }
+
+  private:
+    bool put(std::string_view text) {
         if (ctx_.stream.writeText(text) == 0) return true;
         checkIo(ctx_, true);
         return false;
     }
 
-  private:
     RunContext& ctx_;
+    std::string_view lineBreak_;
 };
 
-/// Every step before the writing; false as soon as one fails.
-bool openFiles(RunContext& ctx) {
+/// Every step before the writing; false as soon as one fails. `startsLine` tells whether the
+/// text appended must begin with a line break, the file's last byte being no line feed.
+bool openFiles(RunContext& ctx, bool& startsLine) {
+    startsLine = false;
     if (!loadBinaryMacroFile(ctx)) return false;
     // --check lays the text out and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
     const char mode = ctx.options.append && ctx.textFile.exists ? 'a' : 'w';
     ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, ctx.textHandle));
-    return checkIo(ctx, true);
+    if (!checkIo(ctx, true)) return false;
+    // Looked at once the name has passed the rules for links; nothing is written yet.
+    if (!outputKeepsItsKind(ctx)) {
+        abandonWrites(ctx.textHandle);
+        closeFile(ctx.platform, ctx.textHandle);
+        return false;
+    }
+    if (mode == 'a') {
+        int last = lastByteBeforeAppend(ctx.platform, ctx.textHandle, ctx.textFile.name);
+        if (last < 0 && ctx.textHandle.canCutBack && ctx.textHandle.originalSize > 0) {
+            // The file has bytes, but its last one could not be read: where the appended text
+            // would begin is unknown. The host's reason is not known here.
+            ctx.ioStatus = IoWriteFailed;
+            return checkIo(ctx, true);
+        }
+        startsLine = last >= 0 && last != '\n';
+    }
+    return true;
 }
 
 /// Takes the text and keeps none of it, for --check.
@@ -46,7 +78,8 @@ class DiscardSink : public TextSink {
 void runTextOutput(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
     ctx.reporter.setWarningLimit(ctx.options.warningLimit);
-    if (openFiles(ctx)) {
+    bool startsLine = false;
+    if (openFiles(ctx, startsLine)) {
         const TextFileStart start{ctx.options.append, ctx.binaryFile.name};
         LayoutOptions layout = ctx.options.layout();
         layout.utf8 = ctx.longOptions.utf8;
@@ -56,7 +89,7 @@ void runTextOutput(RunContext& ctx) {
             writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
         } else {
             ctx.stream.beginWriting(ctx.textHandle);
-            StreamSink sink(ctx);
+            StreamSink sink(ctx, startsLine ? (layout.lfLineEnds ? "\n" : "\r\n") : "");
             writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
         }
     }

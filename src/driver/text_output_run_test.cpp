@@ -73,6 +73,7 @@ TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
         ctx.options.runMode = RunMode::TextOutput;
         ctx.reporter = Reporter(ctx.consoleSink);
         ctx.reporter.setPrefix("OLVX");
+        ctx.fileFailureTold = false;
         platform.failOn(op, 1);
         runTextOutput(ctx);
         EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");

@@ -40,7 +40,7 @@ std::int16_t switchNumber(int value) {
 }
 
 void reportNotAMacroFile(Reporter& reporter, std::string_view name) {
-    std::string text(name);
+    std::string text = printableName(name);
     text.append(kNotAMacroFile);
     reporter.error(text);
 }

@@ -17,13 +17,22 @@ void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
     writeChecked(out, "*");
     writeChecked(out, kLineEnd);
     writeChecked(out, "* Converted by OLVX from: ");
-    writeChecked(out, sourceName);
+    writeChecked(out, printableName(sourceName));
     writeChecked(out, kLineEnd);
     writeChecked(out, "*");
     writeChecked(out, kLineEnd);
 }
 
 }  // namespace
+
+std::string printableName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+    }
+    return shown;
+}
 
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
                    const TextFileStart& start, Reporter& reporter, TextSink& sink) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "diag/reporter.h"
@@ -17,9 +18,13 @@ struct TextFileStart {
     /// The text goes after an existing text macro file: no header comment, and places count
     /// lines from the first line written.
     bool append = false;
-    /// The name the header comment gives the binary macro file.
+    /// The name the header comment gives the binary macro file (as printableName shows it).
     std::string_view sourceName;
 };
+
+/// A file name as it is shown, in the header comment and on the console: every byte below 32,
+/// and 127, becomes '?', so that a name can start no line and send the terminal no command.
+std::string printableName(std::string_view name);
 
 /// Writes `data`, the checked data of a binary macro file (header and records), as text into
 /// `sink`, while the run is good.

@@ -149,7 +149,7 @@ TEST(BinaryOutput, StringsAndIsCurrChar) {
         {"isCurrChar error stops the run",
          "f1 CursorUp\nf2 isCurrChar \"ab\" CursorDown\nf3 Exit\n",
          ".." + error(2, 17, "Quoted string after isCurrChar can only be a single letter."),
-         record(59, "\x06") + record(60, bytes({200, 'a'})), 1},
+         record(59, "\x06"), 1},  // the failing macro is left out
     });
 }
 
@@ -273,14 +273,13 @@ TEST(BinaryOutput, TheImageEndsAt4096Bytes) {
         {"filled exactly; the rest is not read", text + "\nzz CursorUp\nf2 Escape\n", ".",
          record(59, full)},
         {"one byte too many", text + " CursorDown Escape\nf2 Escape\n",
-         "." + error(lastLine, 12, "Macro too long!"), record(59, full), 1},
+         "." + error(lastLine, 12, "Macro too long!"), "", 1},  // the failing macro is left out
     });
     std::string nearly;
     std::string second = bodyOf(4076, nearly);  // leaves room for one record of one byte
     expectRuns({
         {"a second record fills the rest", second + "\nf2 Escape CursorDown\n",
-         ".." + error(lastLine + 1, 11, "Macro too long!"), record(59, nearly) + record(60, "\x76"),
-         1},
+         ".." + error(lastLine + 1, 11, "Macro too long!"), record(59, nearly), 1},
     });
 }
 
@@ -297,8 +296,9 @@ TEST(BinaryOutput, WarningLimit) {
         }
         return all;
     };
-    expectRuns({{"default 20", text, "." + warnings(21) + kCancel, record(59, "\x06"), 1}});
-    expectRuns({{"/E0", text, "." + warnings(1) + kCancel, record(59, "\x06"), 1}}, {"/E0"});
+    // Cancelled while f1 is compiled: f1 is left out.
+    expectRuns({{"default 20", text, "." + warnings(21) + kCancel, "", 1}});
+    expectRuns({{"/E0", text, "." + warnings(1) + kCancel, "", 1}}, {"/E0"});
     expectRuns({{"/E-1", text, "..", record(59, "\x06") + record(60, "\x76"), 0}}, {"/E-1"});
 }
 

@@ -205,8 +205,15 @@ TEST_P(FaultInjection, EveryFailingFileOperationIsReportedAndLosesNothing) {
                     EXPECT_EQ(difference(o.files, clean.files), "") << where;
                     continue;
                 }
-                bool reading = op == FileOp::Read ||
-                               (op == FileOp::Open && (o.failedPath == s.input || s.binaryOutput));
+                // Looking at the existing output file before it is written (its kind, the last
+                // byte before an append) fails as the output; loading it to append to it fails
+                // as a read.
+                bool loadsOutput = s.binaryOutput && s.switches.back() == "/A";
+                bool lookAt = op == FileOp::Read || op == FileOp::Open;
+                bool reading = lookAt && (o.failedPath == s.output
+                                              ? loadsOutput
+                                              : op == FileOp::Read || o.failedPath == s.input ||
+                                                    s.binaryOutput);
                 std::string message =
                     "\r\nOLVX Error:  " + (reading ? kReadError : kWriteError) + "\a\r\n";
                 EXPECT_EQ(o.exitCode, 1) << where;

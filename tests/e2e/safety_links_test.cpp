@@ -8,7 +8,9 @@
 namespace olvx::e2e::safety {
 namespace {
 
-const std::string kVictim = "the victim's own bytes";
+// Files of the kind that each run may replace.
+const std::string kVictim = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 1, 0, 61, 0, 0, 0, 6});
+const std::string kVictimText = "the victim's own bytes";
 const std::string kText = "f1 CursorDown\n";
 const std::string kCompiled = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 1, 0, 59, 0, 0, 0, 3});
 
@@ -34,7 +36,7 @@ TEST(StickyDirectoryLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
         ASSERT_EQ(::mkdir(dir.file("home").c_str(), 0777), 0);
         ::chmod(dir.file("home").c_str(), 0777);
         writeFile(dir.file("home/victim.mac"), kVictim);
-        writeFile(dir.file("home/victim.txt"), kVictim);
+        writeFile(dir.file("home/victim.txt"), kVictimText);
         writeFile(dir.file("in.txt"), kText);
         writeFile(dir.file("in.mac"), kCompiled);
         for (const char* f : {"home/victim.mac", "home/victim.txt", "in.txt", "in.mac"})
@@ -65,7 +67,7 @@ TEST(StickyDirectoryLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
             }
         }
         EXPECT_EQ(readFile(dir.file("home/victim.mac")) == kVictim, !c.followed) << where;
-        EXPECT_EQ(readFile(dir.file("home/victim.txt")) == kVictim, !c.followed) << where;
+        EXPECT_EQ(readFile(dir.file("home/victim.txt")) == kVictimText, !c.followed) << where;
         struct stat st {};
         EXPECT_EQ(::lstat(dir.file("tmp/l.mac").c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << where;

@@ -260,10 +260,11 @@ TEST(TextOutput, LayoutSwitches) {
 
 TEST(TextOutput, AppendingAddsNoHeaderAndCountsLinesFromOne) {
     TempDir dir;
-    writeFile(dir.file("a.txt"), "f9 CursorUp");  // no line end at the end
+    // No line end at the end: the appended text begins with one, which counts as no line.
+    writeFile(dir.file("a.txt"), "f9 CursorUp");
     Conversion c =
         convert(dir, macroFile({record(59, bytes({3})), record(60, bytes({3, 240}))}), {"/A"});
-    EXPECT_EQ(c.text, "f9 CursorUpf1      CursorDown" + kEnd +
+    EXPECT_EQ(c.text, "f9 CursorUp\r\nf1      CursorDown" + kEnd +
                           "f2      MacroBegin CursorDown UnknownCommand" + kEnd);
     EXPECT_EQ(c.run.console, banner() +
                                  "..\r\nOLVX Warning (3,30):  Unsupported op-code <240> "
@@ -271,7 +272,7 @@ TEST(TextOutput, AppendingAddsNoHeaderAndCountsLinesFromOne) {
 
     // A header-only binary file leaves the text file as it was.
     c = convert(dir, kFileHeader, {"/A"});
-    EXPECT_EQ(c.text, "f9 CursorUpf1      CursorDown" + kEnd +
+    EXPECT_EQ(c.text, "f9 CursorUp\r\nf1      CursorDown" + kEnd +
                           "f2      MacroBegin CursorDown UnknownCommand" + kEnd);
     EXPECT_EQ(c.run.console, banner() + "\r\n");
 }

@@ -163,8 +163,72 @@ std::uint64_t nameIdentity(const std::wstring& wide) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+/// What the console control handler cleans up when the program is stopped (Ctrl+C,
+/// Ctrl+Break, the console window closed): the temporary file, or the append to cut back. The
+/// handler runs on a thread of its own; the lock keeps it from acting while a file is being
+/// put in place (and while these are changed), and is held until the process ends.
+struct StopGuard {
+    CRITICAL_SECTION lock;
+    bool ready = false;
+    std::wstring temporary;  ///< empty when there is none
+    HANDLE appended = INVALID_HANDLE_VALUE;
+    LARGE_INTEGER appendSize{};
+};
+
+StopGuard& stopGuard() {
+    static StopGuard guard;
+    return guard;
+}
+
+/// A hold on the guard; nothing when the handler was never installed.
+void lockGuard(bool hold) {
+    StopGuard& guard = stopGuard();
+    if (!guard.ready) return;
+    if (hold)
+        EnterCriticalSection(&guard.lock);
+    else
+        LeaveCriticalSection(&guard.lock);
+}
+
+BOOL WINAPI onConsoleStop(DWORD event) {
+    (void)event;
+    StopGuard& guard = stopGuard();
+    EnterCriticalSection(&guard.lock);
+    if (!guard.temporary.empty()) DeleteFileW(guard.temporary.c_str());
+    if (guard.appended != INVALID_HANDLE_VALUE &&
+        SetFilePointerEx(guard.appended, guard.appendSize, nullptr, FILE_BEGIN))
+        SetEndOfFile(guard.appended);
+    // Ends the program here, still holding the lock, as the default handler would end it.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
 class WindowsPlatform final : public Platform {
   public:
+    void guardTemporary(const std::string* path) override {
+        StopGuard& guard = stopGuard();
+        lockGuard(true);
+        guard.temporary.clear();
+        std::wstring wide;
+        if (path != nullptr && apiName(*path, wide)) guard.temporary = std::move(wide);
+        lockGuard(false);
+    }
+
+    void guardAppend(PlatformHandle handle, std::uint64_t size) override {
+        StopGuard& guard = stopGuard();
+        lockGuard(true);
+        guard.appended = handle == kNoHandle ? INVALID_HANDLE_VALUE : toHandle(handle);
+        guard.appendSize.QuadPart = static_cast<LONGLONG>(size);
+        lockGuard(false);
+    }
+
+    void holdSignals(bool hold) override {
+        // Holds nest; a release without a hold is ignored.
+        if (!hold && holdDepth_ == 0) return;
+        holdDepth_ += hold ? 1 : -1;
+        lockGuard(hold);
+    }
+
     bool writeConsole(std::span<const char> bytes) override {
         HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
         if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
@@ -211,6 +275,11 @@ class WindowsPlatform final : public Platform {
             access = GENERIC_WRITE;
             share = FILE_SHARE_READ;
             disposition = OPEN_ALWAYS;  // CREATE_ALWAYS refuses a hidden file
+        } else if (kind == OpenKind::WriteExisting || kind == OpenKind::Append) {
+            // Written at its start, or at its end (moved there below); read as well, so that
+            // the end can be looked at, and cut back after a failed append.
+            access = GENERIC_READ | GENERIC_WRITE;
+            share = FILE_SHARE_READ;
         }
         HANDLE file = CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -223,6 +292,13 @@ class WindowsPlatform final : public Platform {
             return errnoOf(error);
         }
         if (kind == OpenKind::Truncate && isDiskFile(file) && !SetEndOfFile(file)) {
+            int status = lastError();
+            CloseHandle(file);
+            return status;
+        }
+        LARGE_INTEGER zero{};
+        if (kind == OpenKind::Append && isDiskFile(file) &&
+            !SetFilePointerEx(file, zero, nullptr, FILE_END)) {
             int status = lastError();
             CloseHandle(file);
             return status;
@@ -500,6 +576,8 @@ class WindowsPlatform final : public Platform {
     std::uint32_t newFileMode() override { return 0666; }
 
   private:
+    int holdDepth_ = 0;  ///< how many holds of the stop guard are open
+
     /// A file that another process holds open (sharing it for deleting) cannot be replaced the
     /// classic way; Windows 10 replaces it with POSIX semantics, where the other process keeps
     /// reading the old file through its handle. False where the host cannot.
@@ -561,6 +639,11 @@ void prepareProcess() {
                         nullptr, OPEN_EXISTING, 0, nullptr);
         if (null != INVALID_HANDLE_VALUE) SetStdHandle(kind, null);
     }
+    // Stopped from the console, the program removes its temporary file first.
+    StopGuard& guard = stopGuard();
+    InitializeCriticalSection(&guard.lock);
+    guard.ready = true;
+    SetConsoleCtrlHandler(onConsoleStop, TRUE);
 }
 
 Platform& hostPlatform() {

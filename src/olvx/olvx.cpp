@@ -45,9 +45,14 @@ void reportNotAMacroFile(Reporter& reporter, std::string_view name) {
     reporter.error(text);
 }
 
-void outOfMemory(std::vector<Diagnostic>& diagnostics) {
+void outOfMemory(std::vector<Diagnostic>& diagnostics) noexcept {
     diagnostics.clear();
-    diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
+    try {
+        diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
+    } catch (const std::exception&) {
+        // Not even the message could be made: the caller sees ok == false and no output.
+        diagnostics.clear();
+    }
 }
 
 }  // namespace

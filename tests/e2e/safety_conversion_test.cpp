@@ -115,7 +115,7 @@ TEST(OtherKindOfFile, IsNeverReplaced) {
     }
 }
 
-TEST(Appending, TextAfterALastLineWithoutALineFeedBeginsALineOfItsOwn) {
+TEST(AppendedText, AfterALastLineWithoutALineFeedBeginsALineOfItsOwn) {
     TempDir dir;
     writeFile(dir.file("in.mac"), kTwoMacros);
     writeFile(dir.file("empty.mac"), kHeader);

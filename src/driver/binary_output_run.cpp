@@ -51,7 +51,7 @@ class FileBlockSource : public BlockSource {
         }
         failed_ = false;
         if (done < buffer_.size()) ended_ = true;
-        ctx_.ioStatus = done == 0 ? IoEndOfFile : std::int16_t{0};
+        ctx_.ioStatus = done == 0 ? IoEndOfFile : IoOk;
         return std::span<const std::uint8_t>(buffer_.data(), done);
     }
 

@@ -10,7 +10,7 @@ namespace olvx {
 
 bool checkIo(RunContext& ctx, bool write) {
     const int status = ctx.ioStatus;
-    if (status == 0 || status == IoEndOfFile) return ctx.reporter.runIsGood();
+    if (!isIoFailure(status)) return ctx.reporter.runIsGood();
     // A failed write is told even after a compile error: the user must learn that not even
     // the records before that error were written.
     if (ctx.fileFailureTold || (!write && !ctx.reporter.runIsGood())) return false;

@@ -62,7 +62,7 @@ struct RunContext {
     FileHandle binaryHandle;
     FileHandle textHandle;
     /// The result of the last file operation (see io_status.h).
-    std::int16_t ioStatus = 0;
+    IoStatus ioStatus = IoOk;
     /// A file failure has been told: no second one is.
     bool fileFailureTold = false;
     BufferedStream stream;

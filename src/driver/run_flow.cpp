@@ -112,8 +112,7 @@ void runConversion(RunContext& ctx) {
 /// failure, unless an earlier one is pending.
 void closeAndKeepStatus(RunContext& ctx, FileHandle& file) {
     int status = closeFile(ctx.platform, file);
-    if (status != 0 && (ctx.ioStatus == 0 || ctx.ioStatus == IoEndOfFile))
-        ctx.ioStatus = hostStatus(status);
+    if (status != 0 && !isIoFailure(ctx.ioStatus)) ctx.ioStatus = hostStatus(status);
 }
 
 }  // namespace

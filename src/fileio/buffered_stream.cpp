@@ -33,7 +33,7 @@ int BufferedStream::refill() {
     }
     count_ = static_cast<std::uint16_t>(done);
     position_ = 1;
-    ioStatus_ = 0;
+    ioStatus_ = IoOk;
     return buffer_[0];
 }
 
@@ -57,19 +57,19 @@ int BufferedStream::writeText(std::string_view text) {
                 ioStatus_ = IoWriteFailed;
                 return IoWriteFailed;
             }
-            ioStatus_ = done < bytes.size() ? IoShortWrite : 0;
+            ioStatus_ = done < bytes.size() ? IoShortWrite : IoOk;
             return ioStatus_;
         }
     }
     std::memcpy(buffer_.data() + position_, text.data(), text.size());
     position_ = static_cast<std::uint16_t>(position_ + text.size());
-    ioStatus_ = 0;
+    ioStatus_ = IoOk;
     return 0;
 }
 
 int BufferedStream::flushOutput() {
     if (position_ == 0) {
-        ioStatus_ = 0;
+        ioStatus_ = IoOk;
         return 0;
     }
     std::size_t done = 0;
@@ -85,7 +85,7 @@ int BufferedStream::flushOutput() {
         return IoShortWrite;
     }
     position_ = 0;
-    ioStatus_ = 0;
+    ioStatus_ = IoOk;
     return 0;
 }
 

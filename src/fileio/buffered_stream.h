@@ -16,7 +16,7 @@ inline constexpr std::uint16_t kStreamBufferSize = 4096;
 class BufferedStream {
   public:
     /// The stream leaves the result of every refill and flush in `ioStatus`.
-    BufferedStream(Platform& platform, std::int16_t& ioStatus)
+    BufferedStream(Platform& platform, IoStatus& ioStatus)
         : platform_(platform), ioStatus_(ioStatus) {}
 
     /// Ties the stream to an open file for reading; the first readByte refills.
@@ -48,7 +48,7 @@ class BufferedStream {
     int refill();
 
     Platform& platform_;
-    std::int16_t& ioStatus_;
+    IoStatus& ioStatus_;
     FileHandle* file_ = nullptr;
     std::array<std::uint8_t, kStreamBufferSize> buffer_{};
     std::uint16_t position_ = 0;

@@ -11,7 +11,7 @@ namespace {
 
 struct StreamTest : ::testing::Test {
     testing::TestPlatform platform;
-    std::int16_t ioStatus = 0;
+    IoStatus ioStatus = IoOk;
     BufferedStream stream{platform, ioStatus};
     FileHandle file;
     testing::TempDir temp;

@@ -74,7 +74,7 @@ void writeImage(RunContext& ctx, std::uint16_t end) {
 
 /// Every step up to the compile; false as soon as one fails.
 bool openFiles(RunContext& ctx, std::uint16_t& start) {
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, 'r', ctx.textHandle));
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.textHandle));
     if (!checkIo(ctx, false)) return false;
 
     start = kHeaderSize;
@@ -96,7 +96,8 @@ bool openFiles(RunContext& ctx, std::uint16_t& start) {
 
     // --check compiles and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.binaryFile, 'w', ctx.binaryHandle));
+    ctx.ioStatus =
+        hostStatus(openRunFile(ctx, ctx.binaryFile, OpenMode::Replace, ctx.binaryHandle));
     if (!checkIo(ctx, true)) return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
     if (outputKeepsItsKind(ctx)) return true;

@@ -16,7 +16,8 @@ bool loadBinaryMacroFile(RunContext& ctx) {
     int valid = -1;
     // Standard input's size is known only once it is read.
     if (file.standardStream || macroFileSizeFits(file.size)) {
-        const char mode = ctx.options.runMode == RunMode::TextOutput ? 'r' : 'u';
+        const OpenMode mode =
+            ctx.options.runMode == RunMode::TextOutput ? OpenMode::Read : OpenMode::Update;
         ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, ctx.binaryHandle));
         if (!checkIo(ctx, false)) return false;
         // One byte more than a file may hold: the file may have grown since it was looked at,

@@ -148,10 +148,10 @@ void showUsage(RunContext& ctx) {
     console.putText("See manual for additional command-line options.");
 }
 
-int openRunFile(RunContext& ctx, const FileInfo& file, char mode, FileHandle& handle) {
+int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle& handle) {
     if (!file.standardStream) return openFile(ctx.platform, file.name, mode, handle);
     handle = FileHandle{};
-    return ctx.platform.openStandardStream(mode != 'r' && mode != 'R', handle.handle);
+    return ctx.platform.openStandardStream(mode != OpenMode::Read, handle.handle);
 }
 
 void closeFiles(RunContext& ctx) {

@@ -16,7 +16,7 @@ void showUsage(RunContext& ctx);
 
 /// Opens a file of the run by its mode letter (see openFile); a file named "-" is a handle on
 /// standard input or standard output instead. Returns what openFile returns.
-int openRunFile(RunContext& ctx, const FileInfo& file, char mode, FileHandle& handle);
+int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle& handle);
 
 /// The last step of both runs: writes out the text output, closes both files and reports a
 /// file failure that was not reported yet.

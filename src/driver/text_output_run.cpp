@@ -45,7 +45,8 @@ bool openFiles(RunContext& ctx, bool& startsLine) {
     if (!loadBinaryMacroFile(ctx)) return false;
     // --check lays the text out and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
-    const char mode = ctx.options.append && ctx.textFile.exists ? 'a' : 'w';
+    const OpenMode mode =
+        ctx.options.append && ctx.textFile.exists ? OpenMode::Append : OpenMode::Replace;
     ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, ctx.textHandle));
     if (!checkIo(ctx, true)) return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
@@ -54,7 +55,7 @@ bool openFiles(RunContext& ctx, bool& startsLine) {
         closeFile(ctx.platform, ctx.textHandle);
         return false;
     }
-    if (mode == 'a') {
+    if (mode == OpenMode::Append) {
         int last = lastByteBeforeAppend(ctx.platform, ctx.textHandle, ctx.textFile.name);
         if (last < 0 && ctx.textHandle.canCutBack && ctx.textHandle.originalSize > 0) {
             // The file has bytes, but its last one could not be read: where the appended text

@@ -294,9 +294,9 @@ bool isCreatableName(const std::string& name) {
     return baseNameOf(name).find_first_of("*?") == std::string::npos;
 }
 
-int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file) {
+int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file) {
     file = FileHandle{};
-    switch (openModeOf(mode)) {
+    switch (mode) {
         case OpenMode::Read:
             return platform.openHandle(name, OpenKind::ReadOnly, file.handle);
         case OpenMode::Replace:
@@ -400,7 +400,7 @@ int reopenForReplacing(Platform& platform, FileHandle& file) {
     PlatformHandle lock = kNoHandle;
     if (platform.duplicateHandle(file.handle, lock) != 0) lock = kNoHandle;
     platform.closeHandle(file.handle);
-    int status = openFile(platform, name, 'w', file);
+    int status = openFile(platform, name, OpenMode::Replace, file);
     if (status != 0) {
         if (lock != kNoHandle) platform.closeHandle(lock);
         return status;
@@ -483,7 +483,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 int OutputFile::open(const std::string& name, bool append) {
     discard();
-    return openFile(*platform_, name, append ? 'a' : 'w', file_);
+    return openFile(*platform_, name, append ? OpenMode::Append : OpenMode::Replace, file_);
 }
 
 void OutputFile::discard() noexcept {

@@ -61,9 +61,13 @@ struct FileHandle {
     bool isOpen() const { return handle != kNoHandle; }
 };
 
-/// Opens `name` by the mode letter (see OpenMode). Returns 0, a positive host error number,
-/// IoNotAFileName or IoLinkNotFollowed (io_status.h).
-int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file);
+/// Opens `name` in `mode`. Returns 0, a positive host error number, IoNotAFileName or
+/// IoLinkNotFollowed (io_status.h).
+int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file);
+/// The same by the mode letter ("r", "w", "a", "u"; see OpenMode).
+inline int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file) {
+    return openFile(platform, name, openModeOf(mode), file);
+}
 
 /// Reads up to bytes.size() bytes; `done` is fewer at the end of the file and 0 past it.
 int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,

@@ -2,12 +2,14 @@
 # (g++-mingw-w64-x86-64), statically linked, and its end-to-end tests under Debian's wine.
 #   make windows        builds $(WINDOWS_BUILD)/olvx.exe
 #   make windows-test   builds it and the Linux tests, then runs the tests against it
+#   make windows-zip    the .zip of olvx.exe, the library, the pages and the docs, in
+#                       $(WINDOWS_BUILD)/packages/
 # Needs g++-mingw-w64-x86-64 (make windows) and wine (make windows-test).
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 WINDOWS_CXX ?= $(shell command -v x86_64-w64-mingw32-g++-posix 2>/dev/null || echo x86_64-w64-mingw32-g++)
 
-.PHONY: windows windows-test
+.PHONY: windows windows-test windows-zip
 
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
@@ -17,3 +19,8 @@ windows:
 
 windows-test: windows build
 	windows/run-e2e.sh $(BUILD)/olvx_e2e_tests $(WINDOWS_BUILD)
+
+windows-zip: windows
+	rm -f $(WINDOWS_BUILD)/packages/*.zip
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+	unzip -l $(WINDOWS_BUILD)/packages/*.zip | grep -q 'bin/olvx.exe$$'

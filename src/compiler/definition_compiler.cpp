@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compiler/line_scan.h"
 #include "diag/message_text.h"
 #include "vocab/code_page_437.h"
 #include "vocab/command_table.h"
@@ -94,6 +95,7 @@ class Definition {
 
     void keySpecToken(const Token& token);
     void bodyToken(const Token& token);
+    bool takeTokens();
 
   private:
     void quotedString(std::uint8_t quote);
@@ -195,6 +197,101 @@ void Definition::bodyToken(const Token& token) {
             wordItem(token);
             break;
     }
+}
+
+/// Takes the body's tokens straight off the line, up to the first character that is no word,
+/// quote or comment:
+/// a word that gives its opcode alone (or, while no warning is shown, an unknown name, which
+/// gives nothing) is cut, folded and looked up in one pass; any other word, and a string, is
+/// handed to wordItem or quotedString as bodyToken would. Goes on to the next lines while they
+/// begin with a blank or continue the line before. Leaves the reader as nextToken would have
+/// left it after those tokens. Returns true when it read a line whose first token it left to
+/// cutToken: the line is empty or may begin the next definition.
+bool Definition::takeTokens() {
+#if defined(__SSE2__)
+    const std::uint8_t* line = reader_.lineBytes();
+    std::size_t end = reader_.lineSize();
+    std::size_t at = reader_.scanIndex();
+    std::uint16_t column = reader_.position().column;
+    bool took = false;  // tokens taken that the reader does not know of yet
+    for (;;) {
+        if (at >= end) {
+            if (took) reader_.tookTokens(at, column);
+            if (reader_.endOfInput()) return false;
+            reader_.readSourceLine();
+            end = reader_.lineSize();
+            at = 0;
+            took = false;
+            // A token in column 1 other than a comment may begin the next definition, and an
+            // empty line may end this one: bodyToken decides.
+            if (end == 0 || !reporter_.runIsGood() ||
+                (line_scan::kCharClasses[line[0]] != CharClass::Blank && line[0] != '*' &&
+                 !reader_.continued()))
+                return true;
+        }
+        // Lines carry no trailing blanks, so a token stands before the end.
+        const std::size_t start = line_scan::endOfBlanks(line, at);
+        const std::uint8_t first = line[start];
+        if (line_scan::kCharClasses[first] == CharClass::Word) {
+            CommandKey key;
+            const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
+            if (!word.special && !jumpPending_ && !isCurrCharPending_) {
+                const int index = findCommandKey(key);
+                bool taken = false;
+                if (index >= 0) {
+                    const std::uint8_t opcode =
+                        CommandTable[static_cast<std::size_t>(index)].opcode;
+                    taken = kPlainOpcodes[opcode] && result_.length < body_.size();
+                    if (taken) {
+                        body_[result_.length] = opcode;
+                        result_.length = static_cast<std::uint16_t>(result_.length + 1);
+                    }
+                } else {
+                    taken = !reporter_.showsWarning();  // else the warning quotes it
+                }
+                if (taken) {
+                    at = start + word.length;
+                    column = static_cast<std::uint16_t>(start + 1);
+                    took = true;
+                    continue;
+                }
+            }
+            const std::size_t wordEnd = word.length < CommandKey::kSize
+                                            ? start + word.length
+                                            : line_scan::endOfWord(line, start + 1);
+            reader_.tookTokens(wordEnd, static_cast<std::uint16_t>(start + 1));
+            wordItem(Token{
+                TokenKind::Word,
+                std::string_view(reinterpret_cast<const char*>(line + start), wordEnd - start),
+                reader_.position()});
+        } else if (first == '"' || first == '\'') {
+            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            quotedString(first);
+        } else if (first == '*') {
+            // The rest of the line is a comment. After it, nextToken would pass over an empty
+            // line to the next.
+            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            reader_.readSourceLine();
+            if (reader_.atEndOfInput() || !reporter_.runIsGood()) return false;
+            end = reader_.lineSize();
+            at = 0;
+            took = false;
+            if (end != 0 && line_scan::kCharClasses[line[0]] != CharClass::Blank &&
+                line[0] != '*' && !reader_.continued())
+                return true;
+            continue;
+        } else {
+            break;
+        }
+        // The reader has been moved past the token.
+        took = false;
+        at = reader_.scanIndex();
+        column = static_cast<std::uint16_t>(start + 1);
+        if (!reporter_.runIsGood()) return false;
+    }
+    if (took) reader_.tookTokens(at, column);
+#endif
+    return false;
 }
 
 void Definition::quotedString(std::uint8_t quote) {
@@ -613,7 +710,16 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
         else
             definition.keySpecToken(token);
         if (reader.atEndOfInput()) definition.finish();
-        if (!definition.done()) token = reader.nextToken(definition.keyFound());
+        if (definition.done()) break;
+        bool freshLine = false;
+        if (definition.keyFound() && reporter.runIsGood()) {
+            freshLine = definition.takeTokens();
+            if (!freshLine && reader.atEndOfInput()) {
+                definition.finish();
+                break;
+            }
+        }
+        token = freshLine ? reader.cutToken(true) : reader.nextToken(definition.keyFound());
     }
     finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));

@@ -78,6 +78,22 @@ class SourceReader {
     /// and for an empty line. Leaves the scan on the first character after the token. The
     /// token's text is a view of the line, valid until the next line is read.
     Token nextToken(bool wordMode);
+    /// nextToken without reading a line first: the token is cut from the current line, or is
+    /// empty when that line is used up.
+    Token cutToken(bool wordMode);
+
+    /// For a caller that takes words off the line itself: the line (followed by its blank and
+    /// kTokenReadAhead bytes that may be read), its length and the scan.
+    const std::uint8_t* lineBytes() const { return line_.data(); }
+    std::size_t lineSize() const { return static_cast<std::size_t>(lineLength_); }
+    std::size_t scanIndex() const { return static_cast<std::size_t>(scanIndex_); }
+    /// Puts the scan at `at`, after tokens that the caller took itself, the last of them in
+    /// `column`, as nextToken would have left it.
+    void tookTokens(std::size_t at, std::uint16_t column) {
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line_[at];
+        column_ = column;
+    }
 
     /// Goes back to `column` of the current line (clamped to it), so that the next nextToken
     /// cuts what stands there again.

@@ -30,6 +30,8 @@ bool isDigit(char c) {
 
 /// lookupCommandName, for a token that may be read ahead (kTokenReadAhead) when `readAhead`.
 CommandLookup lookupToken(std::string_view token, bool readAhead);
+CommandLookup numberLookup(std::string_view text, bool charCode);
+bool isCharCodeMark(unsigned char c);
 
 /// Writes InputCh and the character to `out` for each of `characters`, two bytes for each.
 void writeLiteralPairs(std::span<const std::uint8_t> characters, std::uint8_t* out) {
@@ -104,8 +106,10 @@ class Definition {
     bool utf8Character(std::string_view sequence, Position at, std::uint8_t& character);
     void currentCharString(std::uint8_t quote);
     void wordItem(const Token& token);
+    void commandItem(const Token& token, const CommandLookup& command);
     void repeatCount(std::int16_t value);
     void emitByte(std::uint8_t byte);
+    /// `characters` lie in the reader's line, which may be read 16 bytes past their start.
     void emitLiterals(std::span<const std::uint8_t> characters);
 
     void warn(std::string_view text) { reporter_.warning(text, reader_.position()); }
@@ -235,35 +239,54 @@ bool Definition::takeTokens() {
         if (line_scan::kCharClasses[first] == CharClass::Word) {
             CommandKey key;
             const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
-            if (!word.special && !jumpPending_ && !isCurrCharPending_) {
-                const int index = findCommandKey(key);
-                bool taken = false;
-                if (index >= 0) {
-                    const std::uint8_t opcode =
-                        CommandTable[static_cast<std::size_t>(index)].opcode;
-                    taken = kPlainOpcodes[opcode] && result_.length < body_.size();
-                    if (taken) {
-                        body_[result_.length] = opcode;
-                        result_.length = static_cast<std::uint16_t>(result_.length + 1);
-                    }
-                } else {
-                    taken = !reporter_.showsWarning();  // else the warning quotes it
+            const std::size_t wordEnd =
+                !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start),
+                                        wordEnd - start);
+            const auto wordColumn = static_cast<std::uint16_t>(start + 1);
+            if (word.underscore || word.tooLong || jumpPending_ || isCurrCharPending_ ||
+                line[wordEnd - 1] == kLabelMark) {
+                // A jump's label, a label, or a name that needs its underscores dropped.
+                reader_.tookTokens(wordEnd, wordColumn);
+                wordItem(Token{TokenKind::Word, text, reader_.position()});
+            } else {
+                CommandLookup command;
+                command.opcode = kOpUnknownCommand;
+                const bool count = isDigit(static_cast<char>(first));
+                if (count || isCharCodeMark(first)) {
+                    command = numberLookup(text.substr(count ? 0 : 1), !count);
+                } else if (const int index = findCommandKey(key); index >= 0) {
+                    command.found = true;
+                    command.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
                 }
-                if (taken) {
-                    at = start + word.length;
-                    column = static_cast<std::uint16_t>(start + 1);
+                const std::size_t room = body_.size() - result_.length;
+                if (command.found && command.opcode == kOpInputCh &&
+                    command.value <= kMaxCharCode && room >= 2) {
+                    // A character code that fits: InputCh and its byte (a code that wraps
+                    // negative gives its low byte).
+                    body_[result_.length] = kOpInputCh;
+                    body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
+                    result_.length = static_cast<std::uint16_t>(result_.length + 2);
+                    at = wordEnd;
+                    column = wordColumn;
                     took = true;
                     continue;
                 }
+                if (command.found ? kPlainOpcodes[command.opcode] && room > 0
+                                  : !reporter_.showsWarning()) {
+                    // Its opcode alone, or (an unknown name whose warning is not shown) nothing.
+                    if (command.found) {
+                        body_[result_.length] = command.opcode;
+                        result_.length = static_cast<std::uint16_t>(result_.length + 1);
+                    }
+                    at = wordEnd;
+                    column = wordColumn;
+                    took = true;
+                    continue;
+                }
+                reader_.tookTokens(wordEnd, wordColumn);
+                commandItem(Token{TokenKind::Word, text, reader_.position()}, command);
             }
-            const std::size_t wordEnd = word.length < CommandKey::kSize
-                                            ? start + word.length
-                                            : line_scan::endOfWord(line, start + 1);
-            reader_.tookTokens(wordEnd, static_cast<std::uint16_t>(start + 1));
-            wordItem(Token{
-                TokenKind::Word,
-                std::string_view(reinterpret_cast<const char*>(line + start), wordEnd - start),
-                reader_.position()});
         } else if (first == '"' || first == '\'') {
             reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
             quotedString(first);
@@ -435,7 +458,10 @@ void Definition::wordItem(const Token& token) {
     }
 
     // The reader's tokens may be read ahead.
-    CommandLookup command = lookupToken(token.text, true);
+    commandItem(token, lookupToken(token.text, true));
+}
+
+void Definition::commandItem(const Token& token, const CommandLookup& command) {
     if (!command.found) {
         warnAbout("Unknown command <", token, "> skipped.");
         return;
@@ -494,6 +520,20 @@ void Definition::repeatCount(std::int16_t value) {
 }
 
 void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
+#if defined(__SSE2__)
+    // Fewer than 16, with room for 32 bytes: one move. The characters are a run of the line,
+    // after which 16 bytes may be read; the pairs written past the run's lie in the room and
+    // are written over by the bytes that follow, or left beyond the body's length.
+    if (characters.size() < 16 && body_.size() - result_.length >= 32) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters.data()));
+        const __m128i inputCh = _mm_set1_epi8(static_cast<char>(kOpInputCh));
+        std::uint8_t* out = body_.data() + result_.length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(inputCh, chars));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(inputCh, chars));
+        result_.length = static_cast<std::uint16_t>(result_.length + 2 * characters.size());
+        return;
+    }
+#endif
     // InputCh and the character for each, as many as the room holds at once; the rest byte by
     // byte, so that each byte that does not fit is reported.
     const std::size_t fit = std::min(characters.size(), (body_.size() - result_.length) / 2);

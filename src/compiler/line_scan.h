@@ -95,14 +95,15 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
 /// A word of a body line cut in one pass with its folding into a command key.
 struct FoldedWord {
     std::size_t length = 0;  ///< 0 when the first byte is no word character
-    /// The word's bytes are too many to tell (32 or more), it holds an underscore after its
-    /// first byte, or it is a number, a character code or a label: it needs the full lookup.
-    bool special = false;
+    /// 32 bytes or more: its end is past what was read, and no command has such a name.
+    bool tooLong = false;
+    /// An underscore after its first byte, which the lookup drops.
+    bool underscore = false;
 };
 
 /// Cuts the word that begins at `line[start]`, reading 32 bytes from there: the line buffer
 /// holds them (kTokenReadAhead), and the blank after the line ends every word. Unless the word
-/// is special, `key` then holds it in lower case, zero-padded, with its length.
+/// is too long, `key` then holds it in lower case, zero-padded, with its length.
 inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + 16));
@@ -136,12 +137,11 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
     const std::size_t length = static_cast<std::size_t>(std::countr_one(word));
     result.length = length;
     if (length == 0) return result;
-    const std::uint8_t first = line[start];
     static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
     const std::uint64_t inWord = (std::uint64_t{1} << length) - 1;  // length is below 64
     const std::uint64_t underscores = (a.underscore | (std::uint64_t{b.underscore} << 16)) & inWord;
-    result.special = length >= 32 || (underscores >> 1) != 0 || line[start + length - 1] == ':' ||
-                     (first >= '0' && first <= '9') || first == '#' || first == '\\';
+    result.tooLong = length >= 32;
+    result.underscore = (underscores >> 1) != 0;
     // The bytes after the word become zeros.
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i sizes = _mm_set1_epi8(static_cast<char>(length));

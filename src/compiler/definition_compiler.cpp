@@ -33,6 +33,19 @@ CommandLookup lookupToken(std::string_view token, bool readAhead);
 CommandLookup numberLookup(std::string_view text, bool charCode);
 bool isCharCodeMark(unsigned char c);
 
+/// Closes up the underscores after the first byte of the folded name that `key` holds.
+void dropUnderscores(CommandKey& key) {
+    const std::size_t size = key.length;
+    std::size_t n = size > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        const unsigned char c = key.bytes[i];
+        key.bytes[n] = c;
+        n += static_cast<std::size_t>(c != '_');
+    }
+    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
+    key.length = n;
+}
+
 /// Writes InputCh and the character to `out` for each of `characters`, two bytes for each.
 void writeLiteralPairs(std::span<const std::uint8_t> characters, std::uint8_t* out) {
     const std::size_t n = characters.size();
@@ -244,20 +257,24 @@ bool Definition::takeTokens() {
             const std::string_view text(reinterpret_cast<const char*>(line + start),
                                         wordEnd - start);
             const auto wordColumn = static_cast<std::uint16_t>(start + 1);
-            if (word.underscore || word.tooLong || jumpPending_ || isCurrCharPending_ ||
-                line[wordEnd - 1] == kLabelMark) {
-                // A jump's label, a label, or a name that needs its underscores dropped.
+            const bool count = isDigit(static_cast<char>(first));
+            const bool number = count || first == '#' || first == '\\';
+            if (word.tooLong || jumpPending_ || isCurrCharPending_ ||
+                line[wordEnd - 1] == kLabelMark || (word.underscore && number)) {
+                // A jump's label, a label, or a number that needs its underscores dropped.
                 reader_.tookTokens(wordEnd, wordColumn);
                 wordItem(Token{TokenKind::Word, text, reader_.position()});
             } else {
                 CommandLookup command;
                 command.opcode = kOpUnknownCommand;
-                const bool count = isDigit(static_cast<char>(first));
-                if (count || isCharCodeMark(first)) {
+                if (number) {
                     command = numberLookup(text.substr(count ? 0 : 1), !count);
-                } else if (const int index = findCommandKey(key); index >= 0) {
-                    command.found = true;
-                    command.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
+                } else {
+                    if (word.underscore) dropUnderscores(key);
+                    if (const int index = findCommandKey(key); index >= 0) {
+                        command.found = true;
+                        command.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
+                    }
                 }
                 const std::size_t room = body_.size() - result_.length;
                 if (command.found && command.opcode == kOpInputCh &&
@@ -650,16 +667,9 @@ std::size_t foldIntoKey(std::string_view token, CommandKey& key, bool readAhead)
             key.length = size;
             return size;
         }
-        // The key holds the token folded: the underscores after its first byte close up.
-        std::size_t n = size > 0 ? 1 : 0;
-        for (std::size_t i = 1; i < size; ++i) {
-            const unsigned char c = key.bytes[i];
-            key.bytes[n] = c;
-            n += static_cast<std::size_t>(c != '_');
-        }
-        std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
-        key.length = n;
-        return n;
+        key.length = size;
+        dropUnderscores(key);
+        return key.length;
     }
     // Too long for the key: folded one byte at a time, as far as a key may hold.
     std::size_t n = 0;

@@ -106,7 +106,6 @@ struct FoldedWord {
 /// is too long, `key` then holds it in lower case, zero-padded, with its length.
 inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + 16));
     const __m128i caseBit = _mm_set1_epi8(0x20);
     // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
     auto within = [](__m128i b, char lo, char span) {
@@ -131,26 +130,31 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))))};
     };
     const Half a = half(low);
-    const Half b = half(high);
-    const std::uint64_t word = a.word | (std::uint64_t{b.word} << 16);
     FoldedWord result;
-    const std::size_t length = static_cast<std::size_t>(std::countr_one(word));
-    result.length = length;
-    if (length == 0) return result;
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
-    const std::uint64_t inWord = (std::uint64_t{1} << length) - 1;  // length is below 64
-    const std::uint64_t underscores = (a.underscore | (std::uint64_t{b.underscore} << 16)) & inWord;
+    std::size_t length = 0;
+    unsigned underscores = 0;
+    if (a.word != 0xFFFFu) {
+        // Most words end within their first 16 bytes: the second 16 are zeros in the key.
+        length = static_cast<std::size_t>(std::countr_one(a.word));
+        underscores = a.underscore & ((1u << length) - 1);
+        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)), index);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()),
+                         _mm_and_si128(a.folded, keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16), _mm_setzero_si128());
+    } else {
+        const Half b = half(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + 16)));
+        length = 16 + static_cast<std::size_t>(std::countr_one(b.word));  // at most 32
+        underscores = a.underscore | ((b.underscore & ((1u << (length - 16)) - 1)) << 16);
+        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length - 16)), index);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()), a.folded);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16),
+                         _mm_and_si128(b.folded, keep));
+    }
+    result.length = length;
     result.tooLong = length >= 32;
     result.underscore = (underscores >> 1) != 0;
-    // The bytes after the word become zeros.
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i sizes = _mm_set1_epi8(static_cast<char>(length));
-    const __m128i keepLow = _mm_cmpgt_epi8(sizes, index);
-    const __m128i keepHigh = _mm_cmpgt_epi8(sizes, _mm_add_epi8(index, _mm_set1_epi8(16)));
-    const __m128i foldedLow = _mm_and_si128(a.folded, keepLow);
-    const __m128i foldedHigh = _mm_and_si128(b.folded, keepHigh);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()), foldedLow);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16), foldedHigh);
     key.length = length;
     return result;
 }

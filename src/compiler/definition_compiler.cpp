@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compiler/line_scan.h"
 #include "diag/message_text.h"
 #include "vocab/code_page_437.h"
 #include "vocab/command_table.h"
@@ -29,6 +30,21 @@ bool isDigit(char c) {
 
 /// lookupCommandName, for a token that may be read ahead (kTokenReadAhead) when `readAhead`.
 CommandLookup lookupToken(std::string_view token, bool readAhead);
+CommandLookup numberLookup(std::string_view text, bool charCode);
+bool isCharCodeMark(unsigned char c);
+
+/// Closes up the underscores after the first byte of the folded name that `key` holds.
+void dropUnderscores(CommandKey& key) {
+    const std::size_t size = key.length;
+    std::size_t n = size > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        const unsigned char c = key.bytes[i];
+        key.bytes[n] = c;
+        n += static_cast<std::size_t>(c != '_');
+    }
+    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
+    key.length = n;
+}
 
 /// Writes InputCh and the character to `out` for each of `characters`, two bytes for each.
 void writeLiteralPairs(std::span<const std::uint8_t> characters, std::uint8_t* out) {
@@ -94,6 +110,7 @@ class Definition {
 
     void keySpecToken(const Token& token);
     void bodyToken(const Token& token);
+    bool takeTokens();
 
   private:
     void quotedString(std::uint8_t quote);
@@ -102,8 +119,10 @@ class Definition {
     bool utf8Character(std::string_view sequence, Position at, std::uint8_t& character);
     void currentCharString(std::uint8_t quote);
     void wordItem(const Token& token);
+    void commandItem(const Token& token, const CommandLookup& command);
     void repeatCount(std::int16_t value);
     void emitByte(std::uint8_t byte);
+    /// `characters` lie in the reader's line, which may be read 16 bytes past their start.
     void emitLiterals(std::span<const std::uint8_t> characters);
 
     void warn(std::string_view text) { reporter_.warning(text, reader_.position()); }
@@ -195,6 +214,124 @@ void Definition::bodyToken(const Token& token) {
             wordItem(token);
             break;
     }
+}
+
+/// Takes the body's tokens straight off the line, up to the first character that is no word,
+/// quote or comment:
+/// a word that gives its opcode alone (or, while no warning is shown, an unknown name, which
+/// gives nothing) is cut, folded and looked up in one pass; any other word, and a string, is
+/// handed to wordItem or quotedString as bodyToken would. Goes on to the next lines while they
+/// begin with a blank or continue the line before. Leaves the reader as nextToken would have
+/// left it after those tokens. Returns true when it read a line whose first token it left to
+/// cutToken: the line is empty or may begin the next definition.
+bool Definition::takeTokens() {
+#if defined(__SSE2__)
+    const std::uint8_t* line = reader_.lineBytes();
+    std::size_t end = reader_.lineSize();
+    std::size_t at = reader_.scanIndex();
+    std::uint16_t column = reader_.position().column;
+    bool took = false;  // tokens taken that the reader does not know of yet
+    for (;;) {
+        if (at >= end) {
+            if (took) reader_.tookTokens(at, column);
+            if (reader_.endOfInput()) return false;
+            reader_.readSourceLine();
+            end = reader_.lineSize();
+            at = 0;
+            took = false;
+            // A token in column 1 other than a comment may begin the next definition, and an
+            // empty line may end this one: bodyToken decides.
+            if (end == 0 || !reporter_.runIsGood() ||
+                (line_scan::kCharClasses[line[0]] != CharClass::Blank && line[0] != '*' &&
+                 !reader_.continued()))
+                return true;
+        }
+        // Lines carry no trailing blanks, so a token stands before the end.
+        const std::size_t start = line_scan::endOfBlanks(line, at);
+        const std::uint8_t first = line[start];
+        if (line_scan::kCharClasses[first] == CharClass::Word) {
+            CommandKey key;
+            const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
+            const std::size_t wordEnd =
+                !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start),
+                                        wordEnd - start);
+            const auto wordColumn = static_cast<std::uint16_t>(start + 1);
+            const bool count = isDigit(static_cast<char>(first));
+            const bool number = count || first == '#' || first == '\\';
+            if (word.tooLong || jumpPending_ || isCurrCharPending_ ||
+                line[wordEnd - 1] == kLabelMark || (word.underscore && number)) {
+                // A jump's label, a label, or a number that needs its underscores dropped.
+                reader_.tookTokens(wordEnd, wordColumn);
+                wordItem(Token{TokenKind::Word, text, reader_.position()});
+            } else {
+                CommandLookup command;
+                command.opcode = kOpUnknownCommand;
+                if (number) {
+                    command = numberLookup(text.substr(count ? 0 : 1), !count);
+                } else {
+                    if (word.underscore) dropUnderscores(key);
+                    if (const int index = findCommandKey(key); index >= 0) {
+                        command.found = true;
+                        command.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
+                    }
+                }
+                const std::size_t room = body_.size() - result_.length;
+                if (command.found && command.opcode == kOpInputCh &&
+                    command.value <= kMaxCharCode && room >= 2) {
+                    // A character code that fits: InputCh and its byte (a code that wraps
+                    // negative gives its low byte).
+                    body_[result_.length] = kOpInputCh;
+                    body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
+                    result_.length = static_cast<std::uint16_t>(result_.length + 2);
+                    at = wordEnd;
+                    column = wordColumn;
+                    took = true;
+                    continue;
+                }
+                if (command.found ? kPlainOpcodes[command.opcode] && room > 0
+                                  : !reporter_.showsWarning()) {
+                    // Its opcode alone, or (an unknown name whose warning is not shown) nothing.
+                    if (command.found) {
+                        body_[result_.length] = command.opcode;
+                        result_.length = static_cast<std::uint16_t>(result_.length + 1);
+                    }
+                    at = wordEnd;
+                    column = wordColumn;
+                    took = true;
+                    continue;
+                }
+                reader_.tookTokens(wordEnd, wordColumn);
+                commandItem(Token{TokenKind::Word, text, reader_.position()}, command);
+            }
+        } else if (first == '"' || first == '\'') {
+            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            quotedString(first);
+        } else if (first == '*') {
+            // The rest of the line is a comment. After it, nextToken would pass over an empty
+            // line to the next.
+            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            reader_.readSourceLine();
+            if (reader_.atEndOfInput() || !reporter_.runIsGood()) return false;
+            end = reader_.lineSize();
+            at = 0;
+            took = false;
+            if (end != 0 && line_scan::kCharClasses[line[0]] != CharClass::Blank &&
+                line[0] != '*' && !reader_.continued())
+                return true;
+            continue;
+        } else {
+            break;
+        }
+        // The reader has been moved past the token.
+        took = false;
+        at = reader_.scanIndex();
+        column = static_cast<std::uint16_t>(start + 1);
+        if (!reporter_.runIsGood()) return false;
+    }
+    if (took) reader_.tookTokens(at, column);
+#endif
+    return false;
 }
 
 void Definition::quotedString(std::uint8_t quote) {
@@ -338,7 +475,10 @@ void Definition::wordItem(const Token& token) {
     }
 
     // The reader's tokens may be read ahead.
-    CommandLookup command = lookupToken(token.text, true);
+    commandItem(token, lookupToken(token.text, true));
+}
+
+void Definition::commandItem(const Token& token, const CommandLookup& command) {
     if (!command.found) {
         warnAbout("Unknown command <", token, "> skipped.");
         return;
@@ -397,6 +537,20 @@ void Definition::repeatCount(std::int16_t value) {
 }
 
 void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
+#if defined(__SSE2__)
+    // Fewer than 16, with room for 32 bytes: one move. The characters are a run of the line,
+    // after which 16 bytes may be read; the pairs written past the run's lie in the room and
+    // are written over by the bytes that follow, or left beyond the body's length.
+    if (characters.size() < 16 && body_.size() - result_.length >= 32) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters.data()));
+        const __m128i inputCh = _mm_set1_epi8(static_cast<char>(kOpInputCh));
+        std::uint8_t* out = body_.data() + result_.length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(inputCh, chars));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(inputCh, chars));
+        result_.length = static_cast<std::uint16_t>(result_.length + 2 * characters.size());
+        return;
+    }
+#endif
     // InputCh and the character for each, as many as the room holds at once; the rest byte by
     // byte, so that each byte that does not fit is reported.
     const std::size_t fit = std::min(characters.size(), (body_.size() - result_.length) / 2);
@@ -513,16 +667,9 @@ std::size_t foldIntoKey(std::string_view token, CommandKey& key, bool readAhead)
             key.length = size;
             return size;
         }
-        // The key holds the token folded: the underscores after its first byte close up.
-        std::size_t n = size > 0 ? 1 : 0;
-        for (std::size_t i = 1; i < size; ++i) {
-            const unsigned char c = key.bytes[i];
-            key.bytes[n] = c;
-            n += static_cast<std::size_t>(c != '_');
-        }
-        std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
-        key.length = n;
-        return n;
+        key.length = size;
+        dropUnderscores(key);
+        return key.length;
     }
     // Too long for the key: folded one byte at a time, as far as a key may hold.
     std::size_t n = 0;
@@ -613,7 +760,16 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
         else
             definition.keySpecToken(token);
         if (reader.atEndOfInput()) definition.finish();
-        if (!definition.done()) token = reader.nextToken(definition.keyFound());
+        if (definition.done()) break;
+        bool freshLine = false;
+        if (definition.keyFound() && reporter.runIsGood()) {
+            freshLine = definition.takeTokens();
+            if (!freshLine && reader.atEndOfInput()) {
+                definition.finish();
+                break;
+            }
+        }
+        token = freshLine ? reader.cutToken(true) : reader.nextToken(definition.keyFound());
     }
     finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));

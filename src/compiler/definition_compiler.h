@@ -48,6 +48,7 @@ struct CompiledDefinition {
 /// names no key, and reports every fault. Stops after an Error, leaving the bytes written so
 /// far. When it ends on the token that begins the next definition, that token is read again
 /// by the next call. Call only while !atEndOfInput(). Returns whether the run is still good.
+/// Bytes of `body` after result.length may be written over too (strings go in 16 at a time).
 bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
                        CompiledDefinition& result);
 

@@ -167,6 +167,9 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
              return all;
          }()},
         {"CursorUp CursorDown Escape", 1, bytes({6}), error(1, 13, "Macro too long!")},
+        // A code on a later line with room for its InputCh alone.
+        {"CursorUp CursorDown\n  Escape #13", 4, bytes({6, 3, 118, 40}),
+         error(2, 10, "Macro too long!")},
         {"5", 4, bytes({159, 40, '4', 44}), ""},
         {"11", 4, bytes({159, 40, '1', 40}),
          error(1, 4, "Macro too long!") + error(1, 4, "Macro too long!")},
@@ -391,6 +394,23 @@ TEST(DefinitionCompiler, WarningsThatAreNotShownChangeNothing) {
                                        "\r\nOLVX Error:  Too many errors.  Cancelling!\a");
         }
     }
+}
+
+TEST(DefinitionCompiler, ItemsOverSeveralLinesKeepTheirPlaces) {
+    // Runs of words, strings and codes over indented lines, a comment and the empty line after
+    // it: each warning names the line and column of its own token.
+    const std::string word32(32, 'w');
+    const std::string items =
+        "CursorUp CursorDown zz\n   Escape yy\n  * c\n\n  Exit \"ab\" #13 qq\n  " + word32 + " " +
+        std::string(31, 'v') + " Copy";
+    expectBodies({
+        {items.c_str(), bytes({6, 3, 118, 68, 40, 'a', 40, 'b', 40, 13, 48}),
+         warning(1, 24, "Unknown command <zz> skipped.") +
+             warning(2, 11, "Unknown command <yy> skipped.") +
+             warning(5, 17, "Unknown command <qq> skipped.") +
+             warning(6, 3, "Unknown command <" + word32 + "> skipped.") +
+             warning(6, 36, "Unknown command <" + std::string(31, 'v') + "> skipped.")},
+    });
 }
 
 TEST(DefinitionCompiler, ReadNumberKeeps16Bits) {

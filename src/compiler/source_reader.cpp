@@ -5,87 +5,15 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "compiler/line_scan.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::array<CharClass, 256> buildCharClasses() {
-    std::array<CharClass, 256> classes{};
-    classes.fill(CharClass::Other);
-    for (int b : {0, 9, 11, 12, 13, 32, 255})
-        classes[static_cast<std::size_t>(b)] = CharClass::Blank;
-    for (int b = '0'; b <= '9'; ++b) classes[static_cast<std::size_t>(b)] = CharClass::Word;
-    for (int b = 'A'; b <= 'Z'; ++b) classes[static_cast<std::size_t>(b)] = CharClass::Word;
-    for (int b = 'a'; b <= 'z'; ++b) classes[static_cast<std::size_t>(b)] = CharClass::Word;
-    for (char c : {'#', ':', '@', '\\', '^', '_'})
-        classes[static_cast<unsigned char>(c)] = CharClass::Word;
-    classes[kLineFeed] = CharClass::LineFeed;
-    classes[kEndMark] = CharClass::EndMark;
-    return classes;
-}
-
-constexpr std::array<CharClass, 256> kCharClasses = buildCharClasses();
-
-/// Trailing characters of these classes are not part of a line.
-bool isTrimmed(std::uint8_t byte) {
-    CharClass c = kCharClasses[byte];
-    return c == CharClass::Blank || c == CharClass::LineFeed || c == CharClass::EndMark;
-}
-
-/// The index of the first byte from `at` on that is not a word character. The blank after the
-/// line stops it; with SSE2 it reads 16 bytes at a time, past the blank at most 15 of them.
-std::size_t endOfWord(const std::uint8_t* line, std::size_t at) {
-#if defined(__SSE2__)
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (;; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-        // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
-        auto within = [](__m128i b, char lo, char span) {
-            const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(lo));
-            return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-        };
-        __m128i word = within(bytes, '0', ':' - '0');  // 0-9 and :
-        word = _mm_or_si128(word, within(_mm_or_si128(bytes, caseBit), 'a', 'z' - 'a'));
-        word = _mm_or_si128(word, within(bytes, '^', '_' - '^'));  // ^ and _
-        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('#')));
-        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
-        word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
-        if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
-    }
-#else
-    while (kCharClasses[line[at]] == CharClass::Word) ++at;
-    return at;
-#endif
-}
-
-/// The index of the first byte from `at` on that is not a blank; one stands before the end of
-/// every line that has one at or after `at`, since lines carry no trailing blanks. With SSE2 it
-/// reads 16 bytes at a time, past that byte at most 15 of them.
-std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
-    // Tokens are mostly one blank apart.
-    if (kCharClasses[line[at]] != CharClass::Blank) return at;
-    if (kCharClasses[line[++at]] != CharClass::Blank) return at;
-#if defined(__SSE2__)
-    for (;; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        // 0, TAB, 11 to 13, space and 255.
-        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
-        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
-        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
-        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-        if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
-    }
-#else
-    while (kCharClasses[line[at]] == CharClass::Blank) ++at;
-    return at;
-#endif
-}
+using line_scan::endOfBlanks;
+using line_scan::endOfWord;
+using line_scan::isTrimmed;
+using line_scan::kCharClasses;
 
 constexpr TokenKind kindOf(std::uint8_t first, bool wordMode) {
     switch (first) {
@@ -196,6 +124,10 @@ void SourceReader::readSourceLine() {
 
 Token SourceReader::nextToken(bool wordMode) {
     if (scanIndex_ >= lineLength_) readSourceLine();
+    return cutToken(wordMode);
+}
+
+Token SourceReader::cutToken(bool wordMode) {
     if (atEndOfInput() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
 
     // The blank after the line stops every run below, and a non-blank stands before the end of

@@ -2,11 +2,17 @@
 // source, cut into numbered lines, and lines cut into typed tokens.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/block_source.h"
 #include "diag/reporter.h"
@@ -78,6 +84,22 @@ class SourceReader {
     /// and for an empty line. Leaves the scan on the first character after the token. The
     /// token's text is a view of the line, valid until the next line is read.
     Token nextToken(bool wordMode);
+    /// nextToken without reading a line first: the token is cut from the current line, or is
+    /// empty when that line is used up.
+    Token cutToken(bool wordMode);
+
+    /// For a caller that takes words off the line itself: the line (followed by its blank and
+    /// kTokenReadAhead bytes that may be read), its length and the scan.
+    const std::uint8_t* lineBytes() const { return line_.data(); }
+    std::size_t lineSize() const { return static_cast<std::size_t>(lineLength_); }
+    std::size_t scanIndex() const { return static_cast<std::size_t>(scanIndex_); }
+    /// Puts the scan at `at`, after tokens that the caller took itself, the last of them in
+    /// `column`, as nextToken would have left it.
+    void tookTokens(std::size_t at, std::uint16_t column) {
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line_[at];
+        column_ = column;
+    }
 
     /// Goes back to `column` of the current line (clamped to it), so that the next nextToken
     /// cuts what stands there again.
@@ -94,11 +116,7 @@ class SourceReader {
         const std::size_t end = static_cast<std::size_t>(lineLength_);
         bool closed = false;
         while (at < end) {
-            const void* found = std::memchr(line + at, quote, end - at);
-            const std::size_t stop =
-                found != nullptr
-                    ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - line)
-                    : end;
+            const std::size_t stop = findInLine(quote, at, end);
             if (stop > at) emit(std::span<const std::uint8_t>(line + at, stop - at));
             at = stop;
             if (at == end) break;
@@ -162,6 +180,28 @@ class SourceReader {
     Reporter& reporter() { return reporter_; }
 
   private:
+    /// The index of the first `byte` of the line from `at` on, or `end` when none comes before
+    /// it. With SSE2 it reads 16 bytes at a time, which the room after the line allows.
+    std::size_t findInLine(std::uint8_t byte, std::size_t at, std::size_t end) const {
+        const std::uint8_t* line = line_.data();
+#if defined(__SSE2__)
+        static_assert(kScanPadding >= 16);
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+        for (; at < end; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+            const unsigned hits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+            if (hits != 0)
+                return std::min(end, at + static_cast<std::size_t>(std::countr_zero(hits)));
+        }
+        return end;
+#else
+        const void* found = std::memchr(line + at, byte, end - at);
+        return found != nullptr
+                   ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - line)
+                   : end;
+#endif
+    }
     std::uint8_t charAt(std::int16_t index) const {
         return index >= 0 && index < lineLength_ ? line_[static_cast<std::size_t>(index)]
                                                  : std::uint8_t{' '};

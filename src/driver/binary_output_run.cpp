@@ -44,7 +44,7 @@ class FileBlockSource : public BlockSource {
             return {};
         }
         std::size_t done = 0;
-        if (readFileBlock(ctx_.platform, ctx_.textHandle, buffer_, done) != 0) {
+        if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
             ctx_.ioStatus = IoReadFailed;
             failed_ = true;
             return {};
@@ -66,7 +66,7 @@ class FileBlockSource : public BlockSource {
 void writeImage(RunContext& ctx, std::uint16_t end) {
     std::size_t done = 0;
     std::span<const std::uint8_t> data(ctx.image.bytes.data(), end);
-    int status = writeFileBlock(ctx.platform, ctx.binaryHandle, data, done);
+    int status = ctx.output.write(data, done);
     ctx.ioStatus = hostStatus(status);
     if (status == 0 && done < data.size()) ctx.ioStatus = IoShortWrite;
     checkIo(ctx, true);
@@ -74,35 +74,34 @@ void writeImage(RunContext& ctx, std::uint16_t end) {
 
 /// Every step up to the compile; false as soon as one fails.
 bool openFiles(RunContext& ctx, std::uint16_t& start) {
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.textHandle));
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.input));
     if (!checkIo(ctx, false)) return false;
 
     start = kHeaderSize;
     if (ctx.options.append && ctx.binaryFile.exists) {
         // A file that fails the checks stops the run here, before it is opened for writing.
-        if (!loadBinaryMacroFile(ctx)) {
-            closeFile(ctx.platform, ctx.binaryHandle);
+        if (!loadBinaryMacroFile(ctx, ctx.output.handle())) {
+            ctx.output.discard();
             return false;
         }
         start = ctx.image.size;
         if (!ctx.longOptions.check && !ctx.binaryFile.standardStream) {
             // Written through the same handle, whose lock is kept until the new contents are
             // in place: no other run can load the old contents and replace them meanwhile.
-            ctx.ioStatus = hostStatus(reopenForReplacing(ctx.platform, ctx.binaryHandle));
+            ctx.ioStatus = hostStatus(ctx.output.reopenForReplacing());
             return checkIo(ctx, true);
         }
-        closeFile(ctx.platform, ctx.binaryHandle);
+        ctx.output.discard();
     }
 
     // --check compiles and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
     ctx.ioStatus =
-        hostStatus(openRunFile(ctx, ctx.binaryFile, OpenMode::Replace, ctx.binaryHandle));
+        hostStatus(openRunFile(ctx, ctx.binaryFile, OpenMode::Replace, ctx.output.handle()));
     if (!checkIo(ctx, true)) return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
     if (outputKeepsItsKind(ctx)) return true;
-    abandonWrites(ctx.binaryHandle);
-    closeFile(ctx.platform, ctx.binaryHandle);
+    ctx.output.discard();
     return false;
 }
 
@@ -121,7 +120,7 @@ void runBinaryOutput(RunContext& ctx) {
         } else if (compiled.inputLost) {
             // Part of the text was never read, so the records would stand for only some of its
             // macros: the binary macro file keeps what it held. The reader has told the failure.
-            abandonWrites(ctx.binaryHandle);
+            ctx.output.discard();
             ctx.fileFailureTold = true;
         } else {
             // Written also after a compile error: the records completed before it.

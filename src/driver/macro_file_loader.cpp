@@ -11,20 +11,20 @@
 
 namespace olvx {
 
-bool loadBinaryMacroFile(RunContext& ctx) {
+bool loadBinaryMacroFile(RunContext& ctx, FileHandle& handle) {
     const FileInfo& file = ctx.binaryFile;
     int valid = -1;
     // Standard input's size is known only once it is read.
     if (file.standardStream || macroFileSizeFits(file.size)) {
         const OpenMode mode =
             ctx.options.runMode == RunMode::TextOutput ? OpenMode::Read : OpenMode::Update;
-        ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, ctx.binaryHandle));
+        ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, handle));
         if (!checkIo(ctx, false)) return false;
         // One byte more than a file may hold: the file may have grown since it was looked at,
         // and a larger one is refused, not cut.
         std::array<std::uint8_t, MaxBinaryFileSize + 1> bytes{};
         std::size_t done = 0;
-        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, ctx.binaryHandle, bytes, done));
+        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, handle, bytes, done));
         if (!checkIo(ctx, false)) return false;
         if (done <= MaxBinaryFileSize) {
             std::copy_n(bytes.begin(), done, ctx.image.bytes.begin());

@@ -5,10 +5,10 @@
 
 namespace olvx {
 
-/// Reads ctx.binaryFile into ctx.image, through ctx.binaryHandle (opened "r" in a text output
-/// run and "u" when appending in a binary output run), and checks it; a file whose size is out
-/// of bounds is not opened. Returns true when the image holds a valid file; otherwise it has
-/// reported an error, which stops the run.
-bool loadBinaryMacroFile(RunContext& ctx);
+/// Reads ctx.binaryFile into ctx.image, through `handle` (opened "r" in a text output run, as the
+/// run's input, and "u" when appending in a binary output run, as the run's output), and
+/// checks it; a file whose size is out of bounds is not opened. Returns true when the image
+/// holds a valid file; otherwise it has reported an error, which stops the run.
+bool loadBinaryMacroFile(RunContext& ctx, FileHandle& handle);
 
 }  // namespace olvx

@@ -29,12 +29,12 @@ Loaded load(const std::string& data, std::uint32_t statSize) {
     ctx.options.runMode = RunMode::BinaryOutput;
     platform.files[kBinaryPath] = data;
     ctx.binaryFile = FileInfo{kBinaryPath, true, 0, statSize};
-    bool loaded = loadBinaryMacroFile(ctx);
+    bool loaded = loadBinaryMacroFile(ctx, ctx.input);
     ctx.console.flush();
     Loaded result{platform.console, loaded,
                   std::string(ctx.image.bytes.begin(), ctx.image.bytes.begin() + ctx.image.size),
-                  ctx.binaryHandle.isOpen()};
-    closeFile(platform, ctx.binaryHandle);
+                  ctx.input.isOpen()};
+    closeFile(platform, ctx.input);
     return result;
 }
 
@@ -70,7 +70,7 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         RunContext ctx(platform);
         ctx.reporter.setPrefix("OLVX");
         ctx.binaryFile = FileInfo{kBinaryPath, true, 0, 20};
-        EXPECT_FALSE(loadBinaryMacroFile(ctx));
+        EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
         ctx.console.flush();
         EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
         EXPECT_FALSE(ctx.reporter.runIsGood());
@@ -86,11 +86,11 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         ctx.options.runMode = RunMode::TextOutput;
         ctx.binaryFile = FileInfo{path, true, 0, 7};
         platform.failOn(testing::FileOp::Read, 1);
-        EXPECT_FALSE(loadBinaryMacroFile(ctx));
+        EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
         ctx.console.flush();
         EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
         EXPECT_FALSE(ctx.reporter.runIsGood());
-        closeFile(platform, ctx.binaryHandle);
+        closeFile(platform, ctx.input);
     }
 }
 

@@ -23,10 +23,8 @@ int noMemoryAtStart() {
 /// Memory ran out during the run: whatever was being written is thrown away, so that every
 /// file keeps what it held, and the run ends with the Error "Not enough memory.".
 int noMemoryInRun(olvx::RunContext& ctx) {
-    olvx::abandonWrites(ctx.textHandle);
-    olvx::abandonWrites(ctx.binaryHandle);
-    olvx::closeFile(ctx.platform, ctx.textHandle);
-    olvx::closeFile(ctx.platform, ctx.binaryHandle);
+    ctx.output.discard();
+    olvx::closeFile(ctx.platform, ctx.input);
     try {
         ctx.reporter.error("Not enough memory.");
         ctx.console.newLine();

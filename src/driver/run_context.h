@@ -43,6 +43,7 @@ struct RunContext {
           console(host),
           consoleSink(console),
           reporter(consoleSink),
+          output(host),
           stream(host, ioStatus) {}
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
@@ -59,8 +60,13 @@ struct RunContext {
     std::vector<std::string> arguments;
     FileInfo binaryFile;
     FileInfo textFile;
-    FileHandle binaryHandle;
-    FileHandle textHandle;
+    /// The file the run reads: the text macro file of a binary output run, the binary macro
+    /// file of a text output run.
+    FileHandle input;
+    /// The file the run writes (in a binary output run that appends, from the moment the old
+    /// binary macro file is opened to be loaded). closeFiles commits it; every other way out of
+    /// a run discards it.
+    OutputFile output;
     /// The result of the last file operation (see io_status.h).
     IoStatus ioStatus = IoOk;
     /// A file failure has been told: no second one is.

@@ -108,11 +108,16 @@ void runConversion(RunContext& ctx) {
     ctx.reporter.setSink(ctx.consoleSink);
 }
 
-/// Closes one file; a temporary file that could not be put in place becomes the run's file
-/// failure, unless an earlier one is pending.
-void closeAndKeepStatus(RunContext& ctx, FileHandle& file) {
-    int status = closeFile(ctx.platform, file);
+/// A file closed or committed with `status`: a temporary file that could not be put in place
+/// becomes the run's file failure, unless an earlier one is pending.
+void keepCloseStatus(RunContext& ctx, int status) {
     if (status != 0 && !isIoFailure(ctx.ioStatus)) ctx.ioStatus = hostStatus(status);
+}
+
+/// The output is kept: committed, and a failure to put it in place reported.
+void commitOutput(RunContext& ctx) {
+    keepCloseStatus(ctx, ctx.output.commit());
+    checkIo(ctx, true);
 }
 
 }  // namespace
@@ -155,12 +160,15 @@ int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle
 }
 
 void closeFiles(RunContext& ctx) {
-    RunMode mode = ctx.options.runMode;
-    if (mode == RunMode::TextOutput) ctx.stream.flushOutput();
-    closeAndKeepStatus(ctx, ctx.textHandle);
-    checkIo(ctx, mode == RunMode::TextOutput);
-    closeAndKeepStatus(ctx, ctx.binaryHandle);
-    checkIo(ctx, mode == RunMode::BinaryOutput);
+    // The text macro file is closed first, the binary macro file after it.
+    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
+    if (textOutput) {
+        ctx.stream.flushOutput();
+        commitOutput(ctx);
+    }
+    keepCloseStatus(ctx, closeFile(ctx.platform, ctx.input));
+    checkIo(ctx, false);
+    if (!textOutput) commitOutput(ctx);
 }
 
 int runProgram(RunContext& ctx) {

@@ -18,8 +18,9 @@ void showUsage(RunContext& ctx);
 /// standard input or standard output instead. Returns what openFile returns.
 int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle& handle);
 
-/// The last step of both runs: writes out the text output, closes both files and reports a
-/// file failure that was not reported yet.
+/// The last step of both runs: writes out the text output, commits the output file (the one
+/// place where a run keeps it), closes the input and reports a file failure that was not
+/// reported yet.
 void closeFiles(RunContext& ctx);
 
 }  // namespace olvx

@@ -42,22 +42,22 @@ class StreamSink : public TextSink {
 /// text appended must begin with a line break, the file's last byte being no line feed.
 bool openFiles(RunContext& ctx, bool& startsLine) {
     startsLine = false;
-    if (!loadBinaryMacroFile(ctx)) return false;
+    if (!loadBinaryMacroFile(ctx, ctx.input)) return false;
     // --check lays the text out and reports, and writes nothing.
     if (ctx.longOptions.check) return true;
     const OpenMode mode =
         ctx.options.append && ctx.textFile.exists ? OpenMode::Append : OpenMode::Replace;
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, ctx.textHandle));
+    FileHandle& output = ctx.output.handle();
+    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, output));
     if (!checkIo(ctx, true)) return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
     if (!outputKeepsItsKind(ctx)) {
-        abandonWrites(ctx.textHandle);
-        closeFile(ctx.platform, ctx.textHandle);
+        ctx.output.discard();
         return false;
     }
     if (mode == OpenMode::Append) {
-        int last = lastByteBeforeAppend(ctx.platform, ctx.textHandle, ctx.textFile.name);
-        if (last < 0 && ctx.textHandle.canCutBack && ctx.textHandle.originalSize > 0) {
+        int last = lastByteBeforeAppend(ctx.platform, output, ctx.textFile.name);
+        if (last < 0 && output.canCutBack && output.originalSize > 0) {
             // The file has bytes, but its last one could not be read: where the appended text
             // would begin is unknown. The host's reason is not known here.
             ctx.ioStatus = IoWriteFailed;
@@ -89,7 +89,7 @@ void runTextOutput(RunContext& ctx) {
             DiscardSink sink;
             writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
         } else {
-            ctx.stream.beginWriting(ctx.textHandle);
+            ctx.stream.beginWriting(ctx.output.handle());
             StreamSink sink(ctx, startsLine ? (layout.lfLineEnds ? "\n" : "\r\n") : "");
             writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
         }

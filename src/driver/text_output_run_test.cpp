@@ -61,8 +61,8 @@ TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {
               "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
                   "\r\n*\r\nf1           CursorDown\r\n\r\n");
     EXPECT_EQ(console(), ".");
-    EXPECT_FALSE(ctx.textHandle.isOpen());
-    EXPECT_FALSE(ctx.binaryHandle.isOpen());
+    EXPECT_FALSE(ctx.output.isOpen());
+    EXPECT_FALSE(ctx.input.isOpen());
 }
 
 TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
@@ -98,7 +98,7 @@ TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
     runTextOutput(ctx);
     EXPECT_EQ(console(), "\r\nOLVX Error:  Error writing output file\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
-    EXPECT_FALSE(ctx.binaryHandle.isOpen());
+    EXPECT_FALSE(ctx.input.isOpen());
 }
 
 TEST_F(TextRunTest, FailedReadOpensNoTextFile) {

@@ -133,11 +133,16 @@ class OutputFile {
     int write(std::span<const std::uint8_t> bytes, std::size_t& done) {
         return writeFileBlock(*platform_, file_, bytes, done);
     }
+    /// Reopens the file this holds, opened with "u" through handle() to be loaded, with "w",
+    /// keeping its lock; see reopenForReplacing.
+    int reopenForReplacing() { return olvx::reopenForReplacing(*platform_, file_); }
     /// Puts the written contents in place; see closeFile.
     int commit() { return closeFile(*platform_, file_); }
     /// Leaves the file as it was before it was opened.
     void discard() noexcept;
     bool isOpen() const { return file_.isOpen(); }
+    /// The file itself: opened through it (as openFile does), and written through it by the
+    /// buffered stream. It stays in this object, so that it is committed or discarded.
     FileHandle& handle() { return file_; }
 
   private:

@@ -163,6 +163,26 @@ TEST_F(SafeWriteTest, AFileLoadedForReplacingStaysLockedUntilReplaced) {
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
 }
 
+TEST_F(SafeWriteTest, AnOutputFileLoadedForReplacingAndDroppedKeepsTheOldFileAndUnlocksIt) {
+    testing::writeFile(path("a.mac"), "old");
+    auto lockedElsewhere = [&] {
+        int other = ::open(path("a.mac").c_str(), O_RDONLY | O_CLOEXEC);
+        bool locked = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(other);
+        return locked;
+    };
+    {
+        OutputFile out(host);
+        ASSERT_EQ(openFile(host, path("a.mac"), 'u', out.handle()), 0);
+        ASSERT_EQ(out.reopenForReplacing(), 0);
+        EXPECT_EQ(write(host, out.handle(), "new"), 0);
+        EXPECT_TRUE(lockedElsewhere());
+    }
+    EXPECT_EQ(testing::readFile(path("a.mac")), "old");
+    EXPECT_FALSE(lockedElsewhere());
+    EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
+}
+
 TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
     testing::writeFile(path("a.txt"), "old\n");
     FileHandle f;

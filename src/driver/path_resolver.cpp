@@ -87,35 +87,40 @@ bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
     return true;
 }
 
+LookupResult lookupExactName(Platform& platform, const std::string& path) {
+    LookupResult result;
+    PathStatus status = platform.statPath(path);
+    if (status.exists && !status.isDirectory) {
+        result.found = true;
+        result.path = path;
+        result.status = status;
+    }
+    return result;
+}
+
+bool takeMatchedFile(Platform& platform, std::string path, LookupResult& result) {
+    PathStatus status = platform.statPath(path);
+    if (!status.exists || !status.isRegular) return false;
+    result.found = true;
+    result.path = std::move(path);
+    result.status = status;
+    return true;
+}
+
 LookupResult lookupFile(Platform& platform, const std::string& path) {
     if constexpr (host::kWindowsNames) return lookupWindowsFile(platform, path);
     LookupResult result;
     std::size_t slash = path.rfind('/');
     std::string_view last =
         slash == path.npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-    if (!hasWildcards(last)) {
-        PathStatus status = platform.statPath(path);
-        if (status.exists && !status.isDirectory) {
-            result.found = true;
-            result.path = path;
-            result.status = status;
-        }
-        return result;
-    }
+    if (!hasWildcards(last)) return lookupExactName(platform, path);
 
     std::string directory = slash == path.npos ? "." : path.substr(0, slash);
     std::vector<std::string> names = platform.listDirectory(directory.empty() ? "/" : directory);
     std::sort(names.begin(), names.end());
     for (const std::string& candidate : names) {
         if (!wildcardMatch(last, candidate)) continue;
-        std::string candidatePath = directory + "/" + candidate;
-        PathStatus status = platform.statPath(candidatePath);
-        if (status.exists && status.isRegular) {
-            result.found = true;
-            result.path = std::move(candidatePath);
-            result.status = status;
-            return result;
-        }
+        if (takeMatchedFile(platform, directory + "/" + candidate, result)) return result;
     }
     return result;
 }

@@ -34,4 +34,10 @@ struct LookupResult {
 
 LookupResult lookupFile(Platform& platform, const std::string& path);
 
+/// The look-up of a name without wildcards: found when it exists and is no directory (a device
+/// such as /dev/null counts).
+LookupResult lookupExactName(Platform& platform, const std::string& path);
+/// Takes a file that a pattern matched when it is a regular file; true when it was taken.
+bool takeMatchedFile(Platform& platform, std::string path, LookupResult& result);
+
 }  // namespace olvx

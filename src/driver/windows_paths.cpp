@@ -138,15 +138,7 @@ LookupResult lookupWindowsFile(Platform& platform, const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
     std::string_view last =
         slash == path.npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-    if (!hasWildcards(last)) {
-        PathStatus status = platform.statPath(path);
-        if (status.exists && !status.isDirectory) {
-            result.found = true;
-            result.path = path;
-            result.status = status;
-        }
-        return result;
-    }
+    if (!hasWildcards(last)) return lookupExactName(platform, path);
 
     // "x:" alone is the current directory of drive x; the root is "x:\".
     std::string directory = slash == path.npos ? "." : path.substr(0, slash + 1);
@@ -163,13 +155,7 @@ LookupResult lookupWindowsFile(Platform& platform, const std::string& path) {
         std::string candidatePath = directory;
         if (!isSlash(candidatePath.back())) candidatePath += '\\';
         candidatePath += candidate;
-        PathStatus status = platform.statPath(candidatePath);
-        if (status.exists && status.isRegular) {
-            result.found = true;
-            result.path = std::move(candidatePath);
-            result.status = status;
-            return result;
-        }
+        if (takeMatchedFile(platform, std::move(candidatePath), result)) return result;
     }
     return result;
 }

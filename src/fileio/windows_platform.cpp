@@ -230,7 +230,15 @@ class WindowsPlatform final : public Platform {
     }
 
     bool writeConsole(std::span<const char> bytes) override {
-        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        return writeStandard(STD_OUTPUT_HANDLE, bytes);
+    }
+    bool writeStandardError(std::span<const char> bytes) override {
+        return writeStandard(STD_ERROR_HANDLE, bytes);
+    }
+
+    /// Writes every byte to one of the standard handles.
+    static bool writeStandard(DWORD which, std::span<const char> bytes) {
+        HANDLE out = GetStdHandle(which);
         if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
         const char* data = bytes.data();
         std::size_t left = bytes.size();

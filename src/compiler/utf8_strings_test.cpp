@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/compiler_test_support.h"
+#include "support/xorshift.h"
 #include "vocab/code_page_437.h"
 
 namespace olvx {
@@ -33,13 +34,7 @@ TEST(Utf8Strings, WithoutTheOptionBytesStayAsTheyAre) {
 }
 
 TEST(Utf8Strings, AnyBytesGiveWellFormedLiteralPairs) {
-    std::uint32_t state = 12345;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    testing::Xorshift next;
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const std::size_t length = next() % 12;

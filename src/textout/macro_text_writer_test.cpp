@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/xorshift.h"
 #include "textout/textout_test_support.h"
 
 namespace olvx {
@@ -550,13 +551,7 @@ TEST(MacroTextWriter, TargetsOfTheFirstPass) {
 TEST(MacroTextWriter, AnyBytesAreWrittenWithinTheBody) {
     // Random bodies of every byte value; each is a vector of its own size, so that the
     // sanitizers catch any read past it. Warnings are not counted (limit -1).
-    std::uint32_t state = 12345;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    testing::Xorshift next;
     for (int n = 0; n < 3000; ++n) {
         std::vector<std::uint8_t> body(next() % 24);
         for (auto& b : body) {

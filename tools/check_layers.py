@@ -13,17 +13,23 @@ import sys
 
 # Who may use whom, bottom up (the README's "How the code is laid out"). A module may always
 # use itself.
+# "codes" is include/olvx/diagnostic_code.h alone: the stable message codes, plain constants
+# beneath every layer.
 ALLOWED = {
+    "codes": set(),
     "vocab": set(),
     "format": {"vocab"},
-    "diag": set(),
+    "diag": {"codes"},
     "compiler": {"vocab", "format", "diag"},
     "textout": {"vocab", "format", "diag"},
     "olvx": {"compiler", "textout", "format", "diag", "vocab"},
     "fileio": set(),
     "driver": {"vocab", "format", "diag", "compiler", "textout", "olvx", "fileio"},
 }
-CORE = {"vocab", "format", "diag", "compiler", "textout", "olvx"}
+for _module, _uses in ALLOWED.items():
+    if _module != "codes":
+        _uses.add("codes")
+CORE = {"codes", "vocab", "format", "diag", "compiler", "textout", "olvx"}
 
 # Headers that reach files, directories, processes or the console.
 HOST_HEADERS = re.compile(
@@ -39,6 +45,8 @@ def module_of(path, root):
     parts = rel.split("/")
     if parts[0] == "src" and len(parts) > 2:
         return parts[1]
+    if rel == "include/olvx/diagnostic_code.h":
+        return "codes"
     if parts[0] == "include" and len(parts) > 2 and parts[1] == "olvx":
         return "olvx"
     return None
@@ -46,6 +54,8 @@ def module_of(path, root):
 
 def included_module(name):
     """The module an include names ("compiler/labels.h" is compiler; "olvx/olvx.h" is olvx)."""
+    if name == "olvx/diagnostic_code.h":
+        return "codes"
     first = name.split("/")[0]
     return first if "/" in name and first in ALLOWED else None
 

@@ -6,13 +6,30 @@
 // No exception crosses these functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "olvx/diagnostic_code.h"
+
 namespace olvx {
+
+// The limits of the two file formats.
+/// The largest binary macro file the editor reads, header included.
+inline constexpr std::size_t kMaxBinaryFileSize = 4096;
+/// The header every binary macro file begins with: FF FF "TAK" 0x12 0x00.
+inline constexpr std::size_t kBinaryHeaderSize = 7;
+/// The bytes of one line of a text macro file that the reader takes, its line feed included;
+/// the rest of a longer line is passed over with the warning "Possible truncation of line.".
+inline constexpr std::size_t kMaxTextLineLength = 1001;
+/// Labels and jumps one definition may hold; further ones are ignored with a warning.
+inline constexpr std::size_t kMaxLabelsPerMacro = 32;
+inline constexpr std::size_t kMaxJumpsPerMacro = 32;
+/// The characters of a label name that count.
+inline constexpr std::size_t kSignificantLabelLength = 32;
 
 enum class Severity { Warning, Error };
 
@@ -23,7 +40,15 @@ struct Diagnostic {
     int line;
     int column;
     std::string message;
+    /// What the message is about.
+    DiagnosticCode code = DiagnosticCode::Other;
+    /// Where the message is about one token: the column just past its last byte on `line`
+    /// (columns count as `column` does); 0 otherwise.
+    int endColumn = 0;
 };
+
+/// The line break of written text.
+enum class LineEnd { CrLf, Lf };
 
 /// The switches of the binary output run: /E (warningLimit; -1 keeps no warning) and, when
 /// `appendTo` holds an existing binary macro file, /A: the new macros follow its records. An
@@ -32,6 +57,11 @@ struct Diagnostic {
 struct CompileOptions {
     int warningLimit = 20;
     std::vector<std::uint8_t> appendTo;
+    /// The text is UTF-8 (what --utf8 does): characters of strings and isCurrChar are read as
+    /// UTF-8 and stored as their code page 437 bytes; a character outside the code page is left
+    /// out with a warning; a byte-order mark at the start is skipped. Otherwise every byte of
+    /// the text is the editor's byte.
+    bool utf8 = false;
 };
 
 struct CompileResult {
@@ -56,6 +86,14 @@ struct TextOptions {
     bool mixedCase = true;
     int warningLimit = 20;
     std::string sourceName;
+    /// Characters 127 to 255 written as the UTF-8 form of their code page 437 glyphs (what
+    /// --utf8 does); otherwise as the editor's bytes.
+    bool utf8 = false;
+    /// CR LF (the editor's) or LF (what --eol=lf does).
+    LineEnd lineEnd = LineEnd::CrLf;
+    /// The three-line header comment naming `sourceName`; without it the text begins with the
+    /// first macro, as text appended to an existing file does (/A).
+    bool headerComment = true;
 };
 
 struct TextResult {
@@ -67,5 +105,86 @@ struct TextResult {
 /// Writes a binary macro file as text macro file; a file that fails the loader's checks gives
 /// no text and the error "<sourceName> is not a valid Olvan binary macro file.".
 TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& options = {});
+
+// The code page of the editor, 437, and UTF-8.
+
+/// The text of `bytes` with every byte shown as its code page 437 glyph in UTF-8 (byte 0 as
+/// U+0000); what a text file the editor wrote looks like in a UTF-8 editor.
+std::string codePage437ToUtf8(std::span<const std::uint8_t> bytes);
+
+struct CodePageResult {
+    std::vector<std::uint8_t> bytes;  ///< the text in code page 437, unmapped characters left out
+    /// The byte offsets, in the UTF-8 text, of each character that has no code page 437 byte
+    /// or is no valid UTF-8; empty when every character was converted.
+    std::vector<std::size_t> unmapped;
+};
+
+/// The bytes of `utf8` in code page 437: every character its byte (ASCII as itself).
+CodePageResult utf8ToCodePage437(std::string_view utf8);
+
+// The editor's vocabulary, as the compiler and the text writer use it.
+
+/// What a command takes after it in a macro body.
+enum class Operand { None, Character, Label };
+
+struct CommandInfo {
+    std::string_view name;  ///< as the text macro file writes it, e.g. "CursorDown"
+    int opcode;
+    Operand operand;
+};
+
+struct KeyInfo {
+    std::string_view name;  ///< as the table spells it, e.g. "@greyhome"
+    int keyCode;
+};
+
+/// Every named command, in the table's order.
+std::span<const CommandInfo> commandTable();
+/// Every key name, in the table's order.
+std::span<const KeyInfo> keyTable();
+/// The command written as `word` (as the compiler reads it: any case, `_` ignored), or nullptr.
+const CommandInfo* commandNamed(std::string_view word);
+/// The key named `name` as the compiler reads a key spec, or nullptr.
+const KeyInfo* keyNamed(std::string_view name);
+
+// The tokens of a text macro file, cut exactly as the compiler cuts them.
+
+enum class ScanKind : std::uint8_t {
+    KeySpec,      ///< a key name of a definition's key spec (column 1 on)
+    Command,      ///< a known command name
+    UnknownName,  ///< a word that names no command (or no key, in a key spec)
+    Number,       ///< a repeat count
+    CharCode,     ///< a character code (`#n`)
+    LabelDef,     ///< a label's definition, `name:`
+    LabelRef,     ///< the label a jump names
+    String,       ///< a quoted string, its quotes included
+    Comment,      ///< a comment, to the end of its line
+    Punctuation,  ///< any other single character the compiler reads (`&`, `;`, ...)
+    Skipped,      ///< text the compiler passes over (lines before the first key spec, the
+                  ///< part of a line past the length the reader takes)
+};
+
+struct ScannedToken {
+    ScanKind kind;
+    int line;    ///< from 1
+    int column;  ///< from 1, as diagnostics count columns
+    std::size_t offset;  ///< byte offset in the text
+    std::size_t length;  ///< bytes
+    /// For a Command its opcode, for a KeySpec its key code; -1 otherwise.
+    int code = -1;
+    /// The table's spelling of a Command or a KeySpec; empty otherwise.
+    std::string_view tableName{};
+    /// For a String: it runs to the end of its line without a closing quote.
+    bool unclosed = false;
+    /// The index of the definition it belongs to, counted from 0; -1 before the first.
+    int definition = -1;
+};
+
+struct ScanOptions {
+    bool utf8 = false;  ///< read as CompileOptions::utf8 does
+};
+
+/// Every token of `text` in order, as the compiler reads them.
+std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& options = {});
 
 }  // namespace olvx

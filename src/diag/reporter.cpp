@@ -10,12 +10,13 @@ constexpr std::size_t kMaxPrefixLength = 16;
 
 }  // namespace
 
-MessageKind Reporter::report(MessageKind kind, std::string_view text, Position at) {
+MessageKind Reporter::report(MessageKind kind, std::string_view text, Position at,
+                             DiagnosticCode code, std::uint16_t endColumn) {
     if (kind == MessageKind::Warning && warningCount_ > warningLimit_) return kind;
-    sink_->report(Message{kind, prefix_, text, at});
+    sink_->report(Message{kind, prefix_, text, at, code, endColumn});
     if (kind == MessageKind::Warning) {
         if (warningCount_ < INT16_MAX) ++warningCount_;
-        if (warningCount_ > warningLimit_) error("Too many errors.  Cancelling!");
+        if (warningCount_ > warningLimit_) error(DiagnosticCode::TooManyWarnings, "Too many errors.  Cancelling!");
     } else {
         exitCode_ = 1;
         runIsGood_ = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diag/message_text.h"
+#include "olvx/diagnostic_code.h"
 
 namespace olvx {
 
@@ -25,6 +26,11 @@ struct Message {
     std::string_view prefix;  ///< the first word of every message ("OLVX")
     std::string_view text;
     Position at;
+    /// What the message is about.
+    DiagnosticCode code = DiagnosticCode::Other;
+    /// The column just past the token the message is about, on the line of `at`; 0 when it is
+    /// about no one token.
+    std::uint16_t endColumn = 0;
 };
 
 /// Where the reporter's messages go: the program's console, or a list a library call returns.
@@ -66,9 +72,20 @@ class Reporter {
     /// Reports a message at `at`. A warning past the limit is dropped; the one that passes it
     /// is followed by the error "Too many errors.  Cancelling!". An error sets the exit code to
     /// 1 and clears the run-is-good flag. Returns `kind`.
-    MessageKind report(MessageKind kind, std::string_view text, Position at = {});
+    MessageKind report(MessageKind kind, std::string_view text, Position at = {},
+                       DiagnosticCode code = DiagnosticCode::Other, std::uint16_t endColumn = 0);
     void warning(std::string_view text, Position at) { report(MessageKind::Warning, text, at); }
     void error(std::string_view text, Position at = {}) { report(MessageKind::Error, text, at); }
+    /// The same, with the message's code and, for a message about one token, the column just
+    /// past it.
+    void warning(DiagnosticCode code, std::string_view text, Position at,
+                 std::uint16_t endColumn = 0) {
+        report(MessageKind::Warning, text, at, code, endColumn);
+    }
+    void error(DiagnosticCode code, std::string_view text, Position at = {},
+               std::uint16_t endColumn = 0) {
+        report(MessageKind::Error, text, at, code, endColumn);
+    }
 
     /// A failure that ends the run: reported as an error unless the run has already stopped,
     /// so that one failure is told once; the run stops either way.

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "olvx/olvx.h"
+
 namespace olvx {
 
 /// How messages are written: on the console in its own form, or as lines on standard error.
 enum class DiagnosticsFormat { Console, Gnu, Json };
 
-/// The line break of a written text macro file.
-enum class LineEnd { CrLf, Lf };
 
 /// A long option that prints something and ends the program instead of converting.
 enum class InfoRequest { None, Help, Version, ListCommands, ListKeys };

@@ -46,7 +46,7 @@ char answerLetter(const std::string& answer) {
     return upperAscii(answer.empty() ? '\0' : answer[0]);
 }
 
-bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
+bool sameFile(FileSystem& platform, const FileInfo& a, const FileInfo& b) {
     // "-" and "-" are standard input and standard output.
     if (a.standardStream || b.standardStream) return false;
     if (host::sameName(a.name, b.name)) return true;
@@ -106,7 +106,7 @@ bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
     return !buffer.empty();
 }
 
-void fillFileInfo(Platform& platform, FileInfo& file) {
+void fillFileInfo(FileSystem& platform, FileInfo& file) {
     file.givenName = file.name;
     if (file.standardStream) {
         // Standard input is there to be read and standard output to be written.

@@ -2,6 +2,7 @@
 #include "fileio/file_ops.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "fileio/host_rules.h"
 #include "fileio/io_status.h"
@@ -44,7 +45,8 @@ bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& st
     if (!directory.exists || (directory.mode & kSticky) == 0 ||
         (directory.mode & kOthersWrite) == 0)
         return true;
-    return status.owner == platform.callerUser() || status.owner == directory.owner;
+    std::optional<std::uint32_t> caller = platform.callerUser();
+    return (caller && status.owner == *caller) || status.owner == directory.owner;
 }
 
 /// What a "w" name comes to once its links are followed.
@@ -124,11 +126,12 @@ int createInPlace(Platform& platform, const std::string& target, FileHandle& fil
 
 /// Gives a new file the owner, group and mode of the one it replaces, as far as the caller may.
 void takeOverOwnerAndMode(Platform& platform, PlatformHandle handle, const PathStatus& old) {
-    std::uint32_t caller = platform.callerUser();
+    std::optional<std::uint32_t> caller = platform.callerUser();
     // Changing the owner clears the set-user and set-group bits, so the mode comes after.
-    if (caller == 0)
+    // A host without users gives every file its own owner.
+    if (caller && *caller == 0)
         platform.setHandleOwner(handle, old.owner, old.group);
-    else if (caller == old.owner)
+    else if (caller && *caller == old.owner)
         platform.setHandleOwner(handle, kKeepOwner, old.group);
     platform.setHandleMode(handle, old.mode);
 }
@@ -174,6 +177,13 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
     return 0;
 }
 
+/// Takes the file's lock; a host or file system without locks writes the file all the same, as
+/// it was written before there were locks.
+int lockOrGoOn(FileSystem& platform, PlatformHandle handle) {
+    int status = platform.lockHandle(handle);
+    return status == ENOTSUP ? 0 : status;
+}
+
 int openForAppending(Platform& platform, const std::string& name, FileHandle& file) {
     if (!isCreatableName(name)) return IoNotAFileName;
     // The same rule for links as for replacing; the file itself is opened by its name.
@@ -185,7 +195,7 @@ int openForAppending(Platform& platform, const std::string& name, FileHandle& fi
         return status;
     }
     // Another run appending to the same file waits until this one has closed it.
-    status = platform.lockHandle(file.handle);
+    status = lockOrGoOn(platform, file.handle);
     HandleStatus opened;
     if (status == 0 && platform.statHandle(file.handle, opened)) {
         // Pipes and devices have no size to go back to.
@@ -214,7 +224,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
             file.handle = kNoHandle;
             return status;
         }
-        status = platform.lockHandle(file.handle);
+        status = lockOrGoOn(platform, file.handle);
         if (status != 0) {
             platform.closeHandle(file.handle);
             file.handle = kNoHandle;
@@ -233,7 +243,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
 
 /// Writes all of `data` at the handle's position; a short write without a reason is a full
 /// device.
-int writeAll(Platform& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
+int writeAll(FileSystem& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
              std::size_t& done) {
     done = 0;
     int status = platform.writeHandle(handle, data, done);
@@ -309,14 +319,14 @@ int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHan
     return openForUpdating(platform, name, file);
 }
 
-int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
+int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
                   std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
     return platform.readHandle(file.handle, bytes, done);
 }
 
-int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
+int writeFileBlock(FileSystem& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
@@ -409,7 +419,7 @@ int reopenForReplacing(Platform& platform, FileHandle& file) {
     return 0;
 }
 
-std::string ioFailureReason(Platform& platform, int status, int streamError) {
+std::string ioFailureReason(FileSystem& platform, int status, int streamError) {
     int error = 0;
     if (status > 0)
         error = status;
@@ -422,7 +432,7 @@ std::string ioFailureReason(Platform& platform, int status, int streamError) {
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
+int readFileStart(FileSystem& platform, const std::string& name, std::span<std::uint8_t> bytes,
                   std::size_t& done) {
     done = 0;
     PlatformHandle handle = kNoHandle;
@@ -433,7 +443,7 @@ int readFileStart(Platform& platform, const std::string& name, std::span<std::ui
     return status;
 }
 
-int lastByteOf(Platform& platform, const std::string& name) {
+int lastByteOf(FileSystem& platform, const std::string& name) {
     PathStatus status = platform.statPath(name);
     if (!status.exists || !status.isRegular || status.size == 0) return -1;
     PlatformHandle handle = kNoHandle;

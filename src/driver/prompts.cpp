@@ -3,10 +3,10 @@
 
 #include <limits>
 
+#include "diag/printable_name.h"
 #include "driver/command_line.h"
 #include "driver/path_resolver.h"
 #include "fileio/host_rules.h"
-#include "textout/text_file_writer.h"
 
 namespace olvx {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "textout/text_file_writer.h"
+#include "diag/printable_name.h"
 
 namespace olvx {
 

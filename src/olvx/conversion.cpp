@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "diag/printable_name.h"
 #include "format/macro_file.h"
 #include "textout/text_file_writer.h"
 #include "vocab/code_page_437.h"

@@ -1,5 +1,5 @@
-// The program's options (what the command line and the prompts chose) and the
-// state of reading them, apart; and the record of each of the two files.
+// The program's options (what the command line and the prompts chose), and the
+// record of each of the two files.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum class RunMode : std::uint8_t {
 struct FileInfo {
     std::string name;
     bool exists = false;
-    std::uint8_t attribute = 0;  ///< 1 is read-only
+    bool readOnly = false;  ///< the user may not write it
     std::uint32_t size = 0;
     /// Named "-" on the command line: standard input as the input file, standard output as
     /// the output file. Never looked up, never asked about.
@@ -30,8 +30,6 @@ struct FileInfo {
     /// The name before it was resolved, as messages for tools show it.
     std::string givenName{};
 };
-
-inline constexpr std::uint8_t kReadOnlyAttribute = 1;
 
 /// What the run is asked to do: the switch values, the direction and the append choice.
 struct Options {
@@ -51,14 +49,6 @@ struct Options {
     LayoutOptions layout() const {
         return LayoutOptions{lineWidth, indent, continuation, doubleQuotes, underscores, mixedCase};
     }
-};
-
-/// Where the reading of the command line and the prompts stand.
-struct RunState {
-    /// The positional words seen so far, less one (-1 before the first), at most 4.
-    std::int16_t positionalCount = -1;
-    /// Whether a prompt has been shown yet: the first one is set off from the banner.
-    bool promptShown = false;
 };
 
 }  // namespace olvx

@@ -1,62 +1,66 @@
-// The run's file failures turned into messages.
-#include "driver/run_context.h"
+// The files of a run, and their failures turned into messages.
+#include "driver/run_files.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "diag/printable_name.h"
+#include "format/macro_image.h"
 
 namespace olvx {
 
-bool checkIo(RunContext& ctx, bool write) {
-    const int status = ctx.ioStatus;
-    if (!isIoFailure(status)) return ctx.reporter.runIsGood();
-    // A failed write is told even after a compile error: the user must learn that not even
-    // the records before that error were written.
-    if (ctx.fileFailureTold || (!write && !ctx.reporter.runIsGood())) return false;
+bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo& file,
+                       FileRole role, const IoResult& result) {
+    if (!result.failed()) return false;
+    const bool write = role == FileRole::Output;
+    if (!write && !reporter.runIsGood()) return false;
 
+    const int status = result.status;
     std::string text;
     DiagnosticCode code = DiagnosticCode::Other;
     if (status == IoLinkNotFollowed) {
-        const FileInfo& output =
-            ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
-        text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
+        text = "Output file " + printableName(file.name) + " is a link that may not be followed.";
     } else {
         text = write ? "Error writing output file" : "Error reading input file";
         code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
-        if (status == IoNotAFileName) {
+        if (status == IoNotAFileName)
             text += " (not a file name)";
-        } else {
-            const int streamError = write ? ctx.stream.writeError() : ctx.stream.readError();
-            text += ioFailureReason(ctx.platform, status, streamError);
-        }
+        else
+            text += ioFailureReason(platform, result);
         if (isDamagedStatus(status)) text += "; the file may be damaged";
     }
-    ctx.fileFailureTold = true;
-    ctx.reporter.error(code, text);
-    return false;
+    reporter.error(code, text);
+    return true;
 }
 
-bool outputKeepsItsKind(RunContext& ctx) {
-    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
-    const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
+IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle) {
+    if (!file.standardStream) return ioResult(openFile(platform, file.name, mode, handle));
+    handle = FileHandle{};
+    return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
+}
+
+bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
+                        bool textOutput) {
     if (output.standardStream) return true;
     // Devices and pipes are written as they are, and are never read here.
-    PathStatus status = ctx.platform.statPath(output.name);
+    PathStatus status = platform.statPath(output.name);
     if (!status.exists || !status.isRegular) return true;
     std::array<std::uint8_t, kHeaderSize> start{};
     std::size_t done = 0;
     PlatformHandle handle = kNoHandle;
-    int opened = ctx.platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    int opened = platform.openHandle(output.name, OpenKind::ReadOnly, handle);
     // A file that the user may write but not read is left to the opening for writing.
     if (opened == EACCES || opened == EPERM) return true;
     // A failure to look at the file that is to be written is a failure of the output.
     if (opened == 0) {
-        opened = ctx.platform.readHandle(handle, start, done);
-        ctx.platform.closeHandle(handle);
+        opened = platform.readHandle(handle, start, done);
+        platform.closeHandle(handle);
     }
-    ctx.ioStatus = hostStatus(opened);
-    if (!checkIo(ctx, true)) return false;
+    if (opened != 0) {
+        reportFileFailure(reporter, platform, output, FileRole::Output, ioResult(opened));
+        return false;
+    }
     // 0xFF 0xFF "TAK": the part of the header that every binary macro file has.
     constexpr std::size_t kSignatureSize = 5;
     const bool binary =
@@ -67,7 +71,7 @@ bool outputKeepsItsKind(RunContext& ctx) {
     std::string text = "Output file " + printableName(output.name);
     text += textOutput ? " is not a text macro file; not replaced."
                        : " is not a binary macro file; not replaced.";
-    ctx.reporter.error(text);
+    reporter.error(text);
     return false;
 }
 

@@ -172,5 +172,47 @@ TEST_F(FileOpsTest, ReadBlockStopsAtTheEnd) {
     EXPECT_EQ(closeFile(platform, f), 0);  // closing twice does nothing
 }
 
+TEST_F(FileOpsTest, AnInputFileIsClosedWhenItGoesOutOfScope) {
+    testing::writeFile(path("r.bin"), "data");
+    {
+        InputFile in(platform);
+        ASSERT_EQ(openFile(platform, path("r.bin"), OpenMode::Read, in.handle()), 0);
+        EXPECT_TRUE(in.isOpen());
+        EXPECT_EQ(platform.openCount(), 1u);
+    }
+    EXPECT_EQ(platform.openCount(), 0u);
+    InputFile in(platform);
+    ASSERT_EQ(openFile(platform, path("r.bin"), OpenMode::Read, in.handle()), 0);
+    EXPECT_EQ(in.close(), 0);
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(in.close(), 0);  // nothing more to close
+    EXPECT_EQ(platform.openCount(), 0u);
+}
+
+TEST(IoResult, AStatusAndTheHostErrorBehindIt) {
+    struct Case {
+        int code;
+        IoStatus status;
+        int hostError;
+        bool failed;
+    };
+    const Case cases[] = {
+        {0, IoOk, 0, false},
+        {ENOSPC, static_cast<IoStatus>(ENOSPC), ENOSPC, true},
+        {IoEndOfFile, IoEndOfFile, 0, false},
+        {IoNotAFileName, IoNotAFileName, 0, true},
+        {IoLinkNotFollowed, IoLinkNotFollowed, 0, true},
+        {damagedStatus(EIO), damagedStatus(EIO), EIO, true},
+        // A host error beyond the 16 bits keeps its number for the reason.
+        {100000, static_cast<IoStatus>(0x7fff), 100000, true},
+    };
+    for (const Case& c : cases) {
+        IoResult result = ioResult(c.code);
+        EXPECT_EQ(result.status, c.status) << c.code;
+        EXPECT_EQ(result.hostError, c.hostError) << c.code;
+        EXPECT_EQ(result.failed(), c.failed) << c.code;
+    }
+}
+
 }  // namespace
 }  // namespace olvx

@@ -39,7 +39,8 @@ constexpr std::array<CommandInfo, kNamedCommands> buildCommands() {
     std::array<CommandInfo, kNamedCommands> commands{};
     std::size_t n = 0;
     for (const CommandEntry& entry : CommandTable) {
-        if (!entry.name.empty()) commands[n++] = {entry.name, entry.opcode, operandOf(entry.operand)};
+        if (!entry.name.empty())
+            commands[n++] = {entry.name, entry.opcode, operandOf(entry.operand)};
     }
     return commands;
 }
@@ -63,7 +64,6 @@ constexpr std::array<std::int16_t, kMaxOpcode + 1> buildCommandIndex() {
 }
 
 constexpr std::array<std::int16_t, kMaxOpcode + 1> kCommandIndex = buildCommandIndex();
-
 
 }  // namespace
 
@@ -91,9 +91,11 @@ KeySpecKey keySpecKey(std::string_view name, bool afterKey) {
     // "^" and the name in lower case, for a lone letter that stands for a Ctrl key.
     std::string spelled = "^";
     spelled.reserve(name.size() + 1);
-    for (const char c : name) spelled.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    for (const char c : name)
+        spelled.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
     const std::string_view lower = std::string_view(spelled).substr(1);
-    const std::string_view folded = namesCtrlLetter(lower, afterKey) ? std::string_view(spelled) : lower;
+    const std::string_view folded =
+        namesCtrlLetter(lower, afterKey) ? std::string_view(spelled) : lower;
     if (folded.empty()) return key;
     if (folded == kMainKeyName) {
         key.refused = true;

@@ -169,6 +169,12 @@ struct KeySpecKey {
 /// letter stands for Ctrl and that letter: "^k_d" names ^k and ^d.
 KeySpecKey keySpecKey(std::string_view name, bool afterKey);
 
+/// `word` as the compiler compares a command name, and as its messages quote a word: ASCII
+/// letters in lower case, every '_' after the first character left out ("Cursor_Down" is
+/// "cursordown"). Two words name the same command when their forms are equal, and a word
+/// begins a command's name when its form begins that name's form.
+std::string commandWordForm(std::string_view word);
+
 // The tokens of a text macro file, cut exactly as the compiler cuts them.
 
 enum class ScanKind : std::uint8_t {

@@ -372,6 +372,15 @@ TEST(LibraryApi, TheVocabularyIsTheCompilers) {
     }
     for (const char* word : {"", "Bogus", "12", "#65", "\\9", "_CursorUp", "CursorUpX"})
         EXPECT_EQ(commandNamed(word), nullptr) << word;
+    const std::pair<const char*, const char*> forms[] = {{"Cursor_Down", "cursordown"},
+                                                         {"_A_b_", "_ab"},
+                                                         {"#1_2", "#12"},
+                                                         {"", ""},
+                                                         {"\xC9X", "\xC9x"}};
+    for (const auto& [word, form] : forms) EXPECT_EQ(commandWordForm(word), form) << word;
+    // The form is what the compiler's message quotes.
+    EXPECT_EQ(compileText("f1 Cur_sOR_Dow\n").diagnostics.at(0).message,
+              "Unknown command <" + commandWordForm("Cur_sOR_Dow") + "> skipped.");
 
     const std::span<const KeyInfo> keys = keyTable();
     ASSERT_EQ(keys.size(), 193u);

@@ -75,6 +75,15 @@ std::span<const KeyInfo> keyTable() {
     return kKeys;
 }
 
+std::string commandWordForm(std::string_view word) {
+    std::string form(word.size(), '\0');
+    // A word that begins as a number keeps its mark: it is no command name.
+    const char first = word.empty() ? '\0' : word[0];
+    form.resize(rewriteToken(word, form).size());
+    if (first == '#' || first == '\\') form[0] = first;
+    return form;
+}
+
 const CommandInfo* commandNamed(std::string_view word) {
     if (word.empty()) return nullptr;
     // A word that begins as a number is a repeat count or a character code, never a name.

@@ -22,7 +22,7 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
     if (status == IoLinkNotFollowed) {
         text = "Output file " + printableName(file.name) + " is a link that may not be followed.";
     } else {
-        text = write ? "Error writing output file" : "Error reading input file";
+        text = write ? kWriteFailedMessage : kReadFailedMessage;
         code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
         if (status == IoNotAFileName)
             text += " (not a file name)";

@@ -156,7 +156,7 @@ bool runConversion(const LongOptions& longOptions, std::span<const std::string> 
     } catch (const std::bad_alloc&) {
         enoughMemory = false;
         try {
-            reporter.error(DiagnosticCode::OutOfMemory, "Not enough memory.");
+            reporter.error(DiagnosticCode::OutOfMemory, kOutOfMemoryMessage);
             console.newLine();
         } catch (const std::bad_alloc&) {
         }
@@ -193,7 +193,7 @@ int runProgram(Platform& platform, std::vector<std::string> arguments) {
     } catch (const std::bad_alloc&) {
         // Before the run began: reading the long options.
         try {
-            program.reporter.error(DiagnosticCode::OutOfMemory, "Not enough memory.");
+            program.reporter.error(DiagnosticCode::OutOfMemory, kOutOfMemoryMessage);
             program.console.newLine();
             program.console.flush();
         } catch (const std::bad_alloc&) {

@@ -56,7 +56,8 @@ class BinaryOutputRun {
           platform_(platform),
           reporter_(reporter),
           input_(platform),
-          output_(platform) {}
+          output_(platform),
+          image_(emptyRunImage()) {}
 
     void run();
 
@@ -81,7 +82,7 @@ class BinaryOutputRun {
     /// opened to be loaded): put in place by the last step alone, discarded on every other way
     /// out of the run.
     OutputFile output_;
-    MacroImage image_;
+    MacroImage& image_;
 };
 
 /// Every step up to the compile; false as soon as one fails.

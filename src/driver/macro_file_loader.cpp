@@ -10,6 +10,13 @@
 
 namespace olvx {
 
+MacroImage& emptyRunImage() {
+    static MacroImage image;
+    image.bytes.fill(0);
+    image.size = 0;
+    return image;
+}
+
 bool loadBinaryMacroFile(Platform& platform, Reporter& reporter, const FileInfo& file,
                          OpenMode mode, FileHandle& handle, MacroImage& image) {
     int valid = -1;

@@ -51,7 +51,8 @@ class TextOutputRun {
           platform_(platform),
           reporter_(reporter),
           input_(platform),
-          output_(platform) {}
+          output_(platform),
+          image_(emptyRunImage()) {}
 
     void run();
 
@@ -73,7 +74,7 @@ class TextOutputRun {
     /// The text macro file being written: put in place by the last step alone, discarded on
     /// every other way out of the run.
     OutputFile output_;
-    MacroImage image_;
+    MacroImage& image_;
 };
 
 /// Opens the text file to be written; false as soon as a step fails. `startsLine` tells whether

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 /// The header and one record: key f1, body CursorUp.
 const std::string kExisting = kHeader + std::string("\x01\x00\x3B\x00\x00\x00\x06", 7);
 

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 constexpr const char* kBinaryPath = "/work/m.mac";
 const std::string kInvalid =
     "\r\nOLVX Error:  /work/m.mac is not a valid Olvan binary macro file.\a";

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOneMacro =
-    std::string("\xFF\xFFTAK\x12\0", 7) + std::string("\x01\0;\0\0\0\x03", 7);
+/// f1 CursorDown.
+const std::string kOneMacro = testing::macroFile({testing::record(59, "\x03")});
 
 struct TextRunTest : ::testing::Test {
     testing::TestPlatform platform;
@@ -44,12 +44,7 @@ struct TextRunTest : ::testing::Test {
         ctx.console.flush();
         return platform.console;
     }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    std::vector<std::string> names() const { return testing::listDirectory(temp.path()); }
 };
 
 TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {

@@ -106,25 +106,7 @@ Outcome shell(const std::string& script, const std::string& directory) {
     return runProcess({"/bin/sh", "-c", "OLVX='" + olvxCommand + "'; " + script}, "", directory);
 }
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
-
-std::string word(std::uint16_t value) {
-    return bytes({value & 0xFF, value >> 8});
-}
-
-std::string record(std::uint16_t key, const std::string& body) {
-    return word(static_cast<std::uint16_t>(body.size())) + word(key) + word(0) + body;
-}
-
-/// A body made of 40 pairs, one for each byte.
-std::string literals(const std::string& text) {
-    std::string body;
-    for (char c : text) {
-        body += '\x28';
-        body += c;
-    }
-    return body;
-}
+const std::string kHeader = kMacroFileHeader;
 
 /// The lines of a text, without their line breaks.
 std::vector<std::string> linesOf(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 
 namespace olvx::e2e {
@@ -51,5 +52,15 @@ std::string usage();
 
 /// A byte string written as its bytes: bytes({0xFF, 0xFF, 'T'}).
 using testing::bytes;
+/// The console form of a warning or an error.
+using testing::error;
+using testing::warning;
+
+/// Binary macro files byte by byte: the header, words, records, literal bodies.
+using testing::kMacroFileHeader;
+using testing::literals;
+using testing::macroFile;
+using testing::record;
+using testing::word;
 
 }  // namespace olvx::e2e

@@ -21,7 +21,7 @@ const std::string kCompiled =
     bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0,                   // header
            1,    0,    59,  0,   0,   0,    3,                   // f1 CursorDown
            4,    0,    60,  0,   0,   0,    40, 'a', 40, 'b'});  // f2 "ab"
-const std::string kOldBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 2, 0, 61, 0, 0, 0, 6, 6});
+const std::string kOldBinary = macroFile({record(61, "\x06\x06")});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 const std::string kTwoDots = "..\r\n";
 // The host says why: the file system is full.

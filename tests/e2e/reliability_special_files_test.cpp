@@ -2,10 +2,8 @@
 // them with the built olvx.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "e2e/olvx_runner.h"
@@ -92,10 +90,8 @@ TEST(SpecialOutputFiles, AnOutputFileThatIsALinkStaysALink) {
 /// Runs `script` with `sh` in a mount namespace of its own, where it may mount a tmpfs: as
 /// root directly, otherwise in a user namespace. Returns false when the host allows neither.
 bool runInMountNamespace(const std::string& script, const std::string& marker) {
-    std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-    std::string command = unshare + " sh " + script + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) && fileExists(marker);
+    RunResult run = runProcess({"unshare", ::geteuid() == 0 ? "-m" : "-rm", "sh", script});
+    return run.exitCode < 128 && fileExists(marker);
 }
 
 /// Each run of the script left its exit code in <run>.rc and its console in <run>.out: every one

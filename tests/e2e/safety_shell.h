@@ -42,7 +42,7 @@ inline Ended endedFrom(int status) {
 }
 
 /// A process started in the background, with standard output to `outputPath` (or /dev/null)
-/// and standard input from /dev/null; every signal at its default action.
+/// and standard input from /dev/null; every signal at its default action (startChild).
 class Background {
   public:
     Background(const std::vector<std::string>& argv, const std::string& directory,
@@ -53,17 +53,9 @@ class Background {
         args.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) ::signal(s, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             int in = ::open("/dev/null", O_RDONLY);
             int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            if (::chdir(directory.c_str()) != 0) ::_exit(126);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
+            startChild(args.data(), in, out, STDERR_FILENO, {}, directory);
         }
     }
     ~Background() {

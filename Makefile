@@ -108,7 +108,7 @@ ROUNDTRIP_COUNT ?= 100000
 ROUNDTRIP_SEED ?= 1
 roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
-		./$(BUILD)/olvx_e2e_tests --gtest_filter='RoundTripProperty.Generated*'
+		./$(BUILD)/olvx_unit_tests --gtest_filter='RoundTripProperty.Generated*'
 
 # The layering check and its own test, the formatting of every source (clang-format), and
 # clang-tidy (.clang-tidy) on the program's and the library's sources; TIDY_FILES="a.cpp b.cpp"

@@ -52,7 +52,9 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
             runBinaryOutput(ctx);
             EXPECT_EQ(ctx.reporter.exitCode(), 1) << static_cast<int>(op);
         }
-        EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file\a")
+        // The host's reason, which a short write has none of.
+        const std::string reason = op == testing::FileOp::ShortWrite ? "" : " (Input/output error)";
+        EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file" + reason + "\a")
             << static_cast<int>(op);
         EXPECT_EQ(testing::readFile(binary), kExisting) << static_cast<int>(op);
         EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"})) << static_cast<int>(op);
@@ -138,7 +140,8 @@ TEST(BinaryOutputRun, MissingTextFileCreatesNoBinaryFile) {
         runBinaryOutput(ctx);
     }
     EXPECT_EQ(platform.files.count("/work/m.mac"), 0u);
-    EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_EQ(platform.console,
+              "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         ctx.binaryFile = FileInfo{kBinaryPath, true, 0, 20};
         EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
         ctx.console.flush();
-        EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
+        EXPECT_EQ(platform.console,
+                  "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
         EXPECT_FALSE(ctx.reporter.runIsGood());
     }
     // The read fails.
@@ -89,7 +90,8 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         platform.failOn(testing::FileOp::Read, 1);
         EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
         ctx.console.flush();
-        EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
+        EXPECT_EQ(platform.console,
+                  "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
         EXPECT_FALSE(ctx.reporter.runIsGood());
         closeFile(platform, ctx.input);
     }

@@ -73,7 +73,9 @@ TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
         runTextOutput(ctx);
         EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
         EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
-        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
+        // The host's reason, which a short write has none of.
+        const std::string reason = op == testing::FileOp::ShortWrite ? "" : " (Input/output error)";
+        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file" + reason + "\a");
         EXPECT_EQ(ctx.reporter.exitCode(), 1);
     }
 }
@@ -91,7 +93,8 @@ TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
     files(kOneMacro, std::nullopt);
     ctx.textFile.name = (dir / "missing" / "a.txt").string();
     runTextOutput(ctx);
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error writing output file\a");
+    EXPECT_EQ(console(),
+              "\r\nOLVX Error:  Error writing output file (No such file or directory)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
     EXPECT_FALSE(ctx.input.isOpen());
 }
@@ -100,7 +103,7 @@ TEST_F(TextRunTest, FailedReadOpensNoTextFile) {
     files(kOneMacro, std::nullopt);
     platform.failOn(testing::FileOp::Read, 1);
     runTextOutput(ctx);
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
 }
 

@@ -160,6 +160,13 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
     return result;
 }
 
+std::vector<std::string> temporariesIn(const std::string& directory) {
+    std::vector<std::string> found;
+    for (const std::string& name : listDirectory(directory))
+        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
+    return found;
+}
+
 std::string usage() {
     return "\r\n"
            "OLVX macfile txtfile [ /B | /T ] [ /A | /A- ]\r\n"

@@ -59,6 +59,8 @@ using testing::TempDir;
 
 using testing::fileExists;
 using testing::listDirectory;
+/// The temporary files of the program (".olvx-" in their names) left in a directory.
+std::vector<std::string> temporariesIn(const std::string& directory);
 using testing::readFile;
 using testing::writeFile;
 

@@ -31,19 +31,11 @@ bool isCharacterDevice(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-/// Names in `dir` that look like a temporary file of ours.
-std::vector<std::string> temporaries(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const std::string& name : listDirectory(dir))
-        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
-    return found;
-}
-
 TEST(SpecialOutputFiles, DevNullIsWrittenInPlaceByBothRuns) {
     TempDir dir;
     writeFile(dir.file("in.txt"), kText);
     writeFile(dir.file("in.mac"), kCompiled);
-    std::vector<std::string> before = temporaries("/dev");
+    std::vector<std::string> before = temporariesIn("/dev");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/dev/null", "in.txt", "/B", "/A-"},
           std::vector<std::string>{"in.mac", "/dev/null", "/T", "/A-"},
@@ -52,7 +44,7 @@ TEST(SpecialOutputFiles, DevNullIsWrittenInPlaceByBothRuns) {
         EXPECT_EQ(r.console, banner() + kTwoDots) << args[2] << args[3];
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(isCharacterDevice("/dev/null"));
-        EXPECT_EQ(temporaries("/dev"), before);
+        EXPECT_EQ(temporariesIn("/dev"), before);
     }
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"in.mac", "in.txt"}));
 }
@@ -83,8 +75,8 @@ TEST(SpecialOutputFiles, AnOutputFileThatIsALinkStaysALink) {
     std::string text = readFile(dir.file("real/target.txt"));
     EXPECT_EQ(text, "*\r\n* Converted by OLVX from: " + dir.file("in.mac") +
                         "\r\n*\r\nf1      CursorDown\r\n\r\nf2      MacroBegin \"ab\"\r\n\r\n");
-    EXPECT_TRUE(temporaries(dir.path()).empty());
-    EXPECT_TRUE(temporaries(dir.file("real")).empty());
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
+    EXPECT_TRUE(temporariesIn(dir.file("real")).empty());
 }
 
 /// Runs `script` with `sh` in a mount namespace of its own, where it may mount a tmpfs: as

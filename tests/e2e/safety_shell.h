@@ -129,14 +129,6 @@ inline bool nobodyCanRunOlvx() {
     return std::system(script.c_str()) == 0;
 }
 
-/// The temporary files left in a directory.
-inline std::vector<std::string> temporariesIn(const std::string& directory) {
-    std::vector<std::string> found;
-    for (const std::string& name : listDirectory(directory))
-        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
-    return found;
-}
-
 inline std::string console(const std::string& path) {
     return readFile(path);
 }

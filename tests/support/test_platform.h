@@ -46,6 +46,8 @@ class TestPlatform : public Platform {
     std::string directory;
     /// A path that the look-up reports as not writable, whoever runs the test.
     std::string readOnlyPath;
+    /// False: a host that has no words for its errors.
+    bool describesErrors = true;
 
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
@@ -156,6 +158,11 @@ class TestPlatform : public Platform {
         return store().listDirectory(path);
     }
     std::uint32_t newFileMode() override { return store().newFileMode(); }
+    /// The host's words for an error, on disk and in memory alike, so that a message names
+    /// the reason as the program would; none when `describesErrors` is false.
+    std::string describeError(int error) override {
+        return describesErrors ? hostPlatform().describeError(error) : std::string();
+    }
 
   private:
     /// Files held in `TestPlatform::files`, with a handle for each open one.

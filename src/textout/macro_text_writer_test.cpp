@@ -412,8 +412,8 @@ TEST(MacroTextWriter, JumpsBeyondTheTargetTableGetReferencesOnly) {
         std::size_t line = 4;
         for (std::size_t i = 0; i < lineStart; ++i) line += w.text[i] == '\n';
         const std::size_t column = jumpEnd - lineStart + 1;
-        expected += "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-                    "):  Too many jumps--label not generated.";
+        expected += testing::warning(static_cast<int>(line), static_cast<int>(column),
+                                     "Too many jumps--label not generated.");
     }
     EXPECT_EQ(w.console, expected);
     EXPECT_TRUE(w.good);

@@ -177,8 +177,7 @@ TEST(TextOutput, MoreThan128Jumps) {
         text += "\r\n        Jump";
         ++line;
         if (k >= 128) {
-            warnings += "\r\nOLVX Warning (" + std::to_string(line) +
-                        ",13):  Too many jumps--label not generated.";
+            warnings += warning(line, 13, "Too many jumps--label not generated.");
         }
         text += "\r\n        " + label;
         ++line;

@@ -288,9 +288,10 @@ def check(root):
 def surface_fault(surface, test, target, name):
     """What is wrong with a surface's include of `name` (which is the file `target`), or None."""
     if target is None:
-        # A header the build writes: the public one, or none of the library's.
-        return None if name.startswith("olvx/") else f"{surface} includes {name}, which is " \
-            "no file of the tree"
+        # A header the build writes: the public one (olvx/version.h), or none of the library's.
+        if name.startswith("olvx/"):
+            return None
+        return f"{surface} includes {name}, which is no file of the tree"
     top = target.split("/")[0]
     if top == surface or target.startswith("include/olvx/"):
         return None

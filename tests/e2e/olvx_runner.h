@@ -6,35 +6,15 @@
 
 #include "support/bytes.h"
 #include "support/macro_bytes.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace olvx::e2e {
 
-/// What a finished process wrote, and how it ended.
-struct RunResult {
-    std::string console;  ///< every byte written to standard output
-    int exitCode = -1;    ///< the exit status, or 128 plus the signal that ended it
-    std::string errors;   ///< every byte written to standard error
-};
-
-struct RunOptions {
-    std::string input;                ///< fed to standard input, which then ends
-    std::string directory;            ///< working directory; the test's own when empty
-    std::vector<std::string> prefix;  ///< a command that olvx runs under (e.g. setpriv ...)
-};
-
-/// Starts `argv` in the child of a fork: standard input, output and error from the three
-/// descriptors (closed afterwards, as are the others in `close`), every signal at its default
-/// action and none blocked (as a shell starts a command; the tests ignore SIGPIPE), in
-/// `directory` when it is not empty. Never returns: exits with 126 when the directory cannot
-/// be entered, 127 when the command cannot be run.
-[[noreturn]] void startChild(char* const* argv, int in, int out, int err,
-                             const std::vector<int>& close, const std::string& directory);
-
-/// Runs the command (looked up on PATH) to its end with standard input fed from
-/// options.input, and captures its standard output and standard error apart. A process silent
-/// for 20 seconds is taken as hung: the run ends and the process is killed.
-RunResult runProcess(const std::vector<std::string>& command, const RunOptions& options = {});
+using testing::RunOptions;
+using testing::runProcess;
+using testing::RunResult;
+using testing::startChild;
 
 /// The command that olvx runs under, from the words of OLVX_E2E_WRAPPER (none when unset).
 std::vector<std::string> wrapperCommand();
@@ -49,9 +29,9 @@ bool testingWindowsProgram();
 /// The file name of the Windows program under test ("" when the program is no .exe).
 std::string windowsProgramPath();
 
-/// Runs the program under test with the arguments, under options.prefix and the wrapper,
-/// standard input fed from options.input. Under a wrapper, what the run wrote to standard
-/// error is passed on to the test's, where the wrapper's reports belong.
+/// Runs the program under test with the arguments, under options.prefix and the wrapper
+/// (runProcess), standard input fed from options.input. Under a wrapper, what the run wrote to
+/// standard error is passed on to the test's, where the wrapper's reports belong.
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
 
 /// A fresh directory for one test, removed with everything in it afterwards.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "driver/text_output_run.h"
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 #include "support/test_run.h"
@@ -14,7 +15,7 @@
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 /// The header and one record: key f1, body CursorUp.
 const std::string kExisting = kHeader + std::string("\x01\x00\x3B\x00\x00\x00\x06", 7);
 
@@ -55,7 +56,9 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
             runBinaryOutput(appendingRun(binary, text, true), platform, run.reporter);
             EXPECT_EQ(run.reporter.exitCode(), 1) << static_cast<int>(op);
         }
-        EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file\a")
+        // The host's reason, which a short write has none of.
+        const std::string reason = op == testing::FileOp::ShortWrite ? "" : " (Input/output error)";
+        EXPECT_EQ(platform.console, ".\r\nOLVX Error:  Error writing output file" + reason + "\a")
             << static_cast<int>(op);
         EXPECT_EQ(testing::readFile(binary), kExisting) << static_cast<int>(op);
         EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"})) << static_cast<int>(op);
@@ -80,7 +83,7 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
             runBinaryOutput(invocation, platform, run.reporter);
             EXPECT_EQ(run.reporter.exitCode(), 1);
         }
-        const std::string error = "\r\nOLVX Error:  Error reading input file\a";
+        const std::string error = "\r\nOLVX Error:  Error reading input file (Input/output error)\a";
         ASSERT_GE(platform.console.size(), error.size());
         EXPECT_EQ(platform.console.substr(platform.console.size() - error.size()), error);
         EXPECT_EQ(platform.console.find_first_not_of('.'), platform.console.size() - error.size());
@@ -175,7 +178,8 @@ TEST(BinaryOutputRun, MissingTextFileCreatesNoBinaryFile) {
         runBinaryOutput(appendingRun("/work/m.mac", "/work/m.txt", false), platform, run.reporter);
     }
     EXPECT_EQ(platform.files.count("/work/m.mac"), 0u);
-    EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_EQ(platform.console,
+              "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
 }
 
 }  // namespace

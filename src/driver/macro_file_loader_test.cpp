@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 #include "support/test_run.h"
@@ -11,7 +12,7 @@
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 constexpr const char* kBinaryPath = "/work/m.mac";
 const std::string kInvalid =
     "\r\nOLVX Error:  /work/m.mac is not a valid Olvan binary macro file.\a";
@@ -74,7 +75,7 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         EXPECT_FALSE(loadBinaryMacroFile(platform, run.reporter,
                                          FileInfo{kBinaryPath, true, false, 20}, OpenMode::Update,
                                          handle, image));
-        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file\a");
+        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
         EXPECT_FALSE(run.reporter.runIsGood());
     }
     // The read fails.
@@ -89,7 +90,7 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         platform.failOn(testing::FileOp::Read, 1);
         EXPECT_FALSE(loadBinaryMacroFile(platform, run.reporter, FileInfo{path, true, false, 7},
                                          OpenMode::Read, handle, image));
-        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file\a");
+        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
         EXPECT_FALSE(run.reporter.runIsGood());
         closeFile(platform, handle);
     }

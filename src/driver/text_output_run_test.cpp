@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 #include "support/test_run.h"
@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOneMacro =
-    std::string("\xFF\xFFTAK\x12\0", 7) + std::string("\x01\0;\0\0\0\x03", 7);
+/// f1 CursorDown.
+const std::string kOneMacro = testing::macroFile({testing::record(59, "\x03")});
 
 struct TextRunTest : ::testing::Test {
     testing::TestPlatform platform;
@@ -41,12 +41,7 @@ struct TextRunTest : ::testing::Test {
                                static_cast<std::uint32_t>(text ? text->size() : 0)};
     }
     std::string console() { return run->shown(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    std::vector<std::string> names() const { return testing::listDirectory(temp.path()); }
 };
 
 TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {
@@ -72,7 +67,9 @@ TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
         runTextOutput();
         EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
         EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
-        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
+        // The host's reason, which a short write has none of.
+        const std::string reason = op == testing::FileOp::ShortWrite ? "" : " (Input/output error)";
+        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file" + reason + "\a");
         EXPECT_EQ(run->reporter.exitCode(), 1);
     }
 }
@@ -90,7 +87,8 @@ TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
     files(kOneMacro, std::nullopt);
     invocation.textFile.name = (dir / "missing" / "a.txt").string();
     runTextOutput();
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error writing output file\a");
+    EXPECT_EQ(console(), 
+              "\r\nOLVX Error:  Error writing output file (No such file or directory)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
     EXPECT_EQ(platform.openCount(), 0u);
 }
@@ -99,7 +97,7 @@ TEST_F(TextRunTest, FailedReadOpensNoTextFile) {
     files(kOneMacro, std::nullopt);
     platform.failOn(testing::FileOp::Read, 1);
     runTextOutput();
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file\a");
+    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
 }
 

@@ -243,6 +243,7 @@ TEST(IoFailureReason, TheHostsWordsInParentheses) {
     EXPECT_EQ(ioFailureReason(host, IoNotAFileName, EIO), "");
     // A host that has no words for its errors shows none.
     testing::TestPlatform quiet;
+    quiet.describesErrors = false;
     EXPECT_EQ(ioFailureReason(quiet, ENOSPC, 0), "");
 }
 

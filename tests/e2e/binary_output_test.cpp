@@ -13,26 +13,7 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
-
-std::string word(std::size_t value) {
-    return bytes({static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF)});
-}
-
-/// One macro record as the run writes it: body length, the key, no second key, the body.
-std::string record(std::uint16_t key, const std::string& body) {
-    return word(body.size()) + word(key) + word(0) + body;
-}
-
-std::string warning(int line, int column, const std::string& text) {
-    return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text;
-}
-
-std::string error(int line, int column, const std::string& text) {
-    return "\r\nOLVX Error (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text + "\a";
-}
+const std::string kHeader = kMacroFileHeader;
 
 const std::string kCancel = "\r\nOLVX Error:  Too many errors.  Cancelling!\a";
 const std::string kTwoKeys = "Macros cannot be assigned to two-keys.  Macro skipped.";

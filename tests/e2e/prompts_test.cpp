@@ -10,15 +10,11 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kEmptyBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+const std::string kEmptyBinary = macroFile({});
 const std::string kBinaryPrompt = "Enter Olvan 'binary' macro filename: ";
 const std::string kTextPrompt = "Enter 'text' macro filename: ";
 const std::string kModePrompt = "Output 'binary' or 'text' (B/T) : ";
 const std::string kAppendPrompt = "Append output to existing file (Y/N) : ";
-
-std::string error(const std::string& text) {
-    return "\r\nOLVX Error:  " + text + "\a";
-}
 
 struct PromptsTest : ::testing::Test {
     TempDir dir;

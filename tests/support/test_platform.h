@@ -47,6 +47,8 @@ class TestPlatform : public Platform {
     std::string directory;
     /// A path that the look-up reports as not writable, whoever runs the test.
     std::string readOnlyPath;
+    /// False: a host that has no words for its errors.
+    bool describesErrors = true;
 
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
@@ -169,7 +171,11 @@ class TestPlatform : public Platform {
         handle = kNoHandle;
         return ENOTSUP;
     }
-    std::string describeError(int /*error*/) override { return {}; }
+    /// The host's words for an error, on disk and in memory alike, so that a message names
+    /// the reason as the program would; none when `describesErrors` is false.
+    std::string describeError(int error) override {
+        return describesErrors ? hostPlatform().describeError(error) : std::string();
+    }
     bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
     std::optional<std::uint32_t> callerUser() override { return std::nullopt; }
     int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,

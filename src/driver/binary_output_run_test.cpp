@@ -83,7 +83,8 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
             runBinaryOutput(invocation, platform, run.reporter);
             EXPECT_EQ(run.reporter.exitCode(), 1);
         }
-        const std::string error = "\r\nOLVX Error:  Error reading input file (Input/output error)\a";
+        const std::string error =
+            "\r\nOLVX Error:  Error reading input file (Input/output error)\a";
         ASSERT_GE(platform.console.size(), error.size());
         EXPECT_EQ(platform.console.substr(platform.console.size() - error.size()), error);
         EXPECT_EQ(platform.console.find_first_not_of('.'), platform.console.size() - error.size());

@@ -75,7 +75,8 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         EXPECT_FALSE(loadBinaryMacroFile(platform, run.reporter,
                                          FileInfo{kBinaryPath, true, false, 20}, OpenMode::Update,
                                          handle, image));
-        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
+        EXPECT_EQ(run.shown(),
+                  "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
         EXPECT_FALSE(run.reporter.runIsGood());
     }
     // The read fails.

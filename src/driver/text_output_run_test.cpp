@@ -87,7 +87,7 @@ TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
     files(kOneMacro, std::nullopt);
     invocation.textFile.name = (dir / "missing" / "a.txt").string();
     runTextOutput();
-    EXPECT_EQ(console(), 
+    EXPECT_EQ(console(),
               "\r\nOLVX Error:  Error writing output file (No such file or directory)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
     EXPECT_EQ(platform.openCount(), 0u);

@@ -15,6 +15,7 @@
 
 #include "olvx/defaults.h"
 #include "olvx/diagnostic_code.h"
+#include "olvx/operand.h"
 
 namespace olvx {
 
@@ -127,9 +128,6 @@ struct CodePageResult {
 CodePageResult utf8ToCodePage437(std::string_view utf8);
 
 // The editor's vocabulary, as the compiler and the text writer use it.
-
-/// What a command takes after it in a macro body.
-enum class Operand { None, Character, Label };
 
 struct CommandInfo {
     std::string_view name;  ///< as the text macro file writes it, e.g. "CursorDown"

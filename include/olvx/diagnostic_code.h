@@ -38,6 +38,8 @@ enum class DiagnosticCode : std::uint16_t {
     ReadFailed,          ///< "read-failed": Error reading input file (...)
     WriteFailed,         ///< "write-failed": Error writing output file (...)
     OutOfMemory,         ///< "out-of-memory": Not enough memory.
+    IgnoredInsideMacro,  ///< "ignored-inside-macro": <x> ignored inside macro.
+    MainNotValid,        ///< "main-not-valid": <Main> not valid in external macros, skipped.
 };
 
 /// The kebab-case name of `code` ("unknown-command"); "other" for a value out of range.

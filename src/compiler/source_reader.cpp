@@ -50,7 +50,7 @@ CharClass charClass(std::uint8_t byte) {
 void SourceReader::startSource() {
     block_ = {};
     blockPosition_ = 0;
-    consumed_ = 0;
+    blocksBefore_ = 0;
     lineOffset_ = 0;
     sourceEnded_ = false;
     endOfInput_ = false;
@@ -74,6 +74,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
                 endOfInput_ = true;
                 break;
             }
+            blocksBefore_ += block_.size();
             block_ = source_.next();
             blockPosition_ = 0;
             if (block_.empty()) {
@@ -97,7 +98,6 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         std::memcpy(line_.data() + stored, from, take);
         stored = static_cast<std::int16_t>(stored + take);
         blockPosition_ += take;
-        consumed_ += take;
         if (feed != nullptr) break;
     }
     return stored;
@@ -105,7 +105,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 
 void SourceReader::readSourceLine() {
     ++lineNumber_;
-    lineOffset_ = consumed_;
+    lineOffset_ = blocksBefore_ + blockPosition_;
     continued_ = continues_;
     hasLine_ = true;
 

@@ -188,8 +188,8 @@ class SourceReader {
     Reporter& reporter_;
     std::span<const std::uint8_t> block_;
     std::size_t blockPosition_ = 0;
-    /// The bytes of the source copied into lines so far.
-    std::size_t consumed_ = 0;
+    /// The bytes of the blocks before the current one.
+    std::size_t blocksBefore_ = 0;
     std::size_t lineOffset_ = 0;
     bool sourceEnded_ = false;
 

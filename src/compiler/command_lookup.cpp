@@ -6,7 +6,6 @@
 
 #include "compiler/line_scan.h"
 #include "compiler/source_reader.h"
-#include "vocab/key_table.h"
 #include "vocab/letter_case.h"
 
 namespace olvx {
@@ -62,14 +61,6 @@ CommandLookup lookupToken(std::string_view token, bool readAhead) {
 }
 
 }  // namespace
-
-KeyLookup lookupKeyName(std::string_view name) {
-    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
-        return KeyLookup{true, static_cast<std::uint16_t>(readNumber(name))};
-    int index = findKey(name);
-    if (index < 0) return KeyLookup{};
-    return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
-}
 
 CommandLookup lookupCommandName(std::string_view token) {
     return lookupToken(token, false);

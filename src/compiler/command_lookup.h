@@ -2,11 +2,13 @@
 // name of a key spec; and a token rewritten as the messages about it quote it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "vocab/command_table.h"
+#include "vocab/key_table.h"
 
 namespace olvx {
 
@@ -30,7 +32,13 @@ struct KeyLookup {
 };
 
 /// The key code of a lower-case key name; a name that begins with a digit is a decimal code.
-KeyLookup lookupKeyName(std::string_view name);
+inline KeyLookup lookupKeyName(std::string_view name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
+        return KeyLookup{true, static_cast<std::uint16_t>(readNumber(name))};
+    const int index = findKey(name);
+    if (index < 0) return KeyLookup{};
+    return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
+}
 
 struct CommandLookup {
     bool found = false;
@@ -89,7 +97,7 @@ inline void dropUnderscores(CommandKey& key) {
         key.bytes[n] = c;
         n += static_cast<std::size_t>(c != '_');
     }
-    for (std::size_t i = n; i < key.bytes.size(); ++i) key.bytes[i] = 0;
+    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
     key.length = n;
 }
 
@@ -108,11 +116,11 @@ CommandLookup lookupLineToken(std::string_view token);
 /// whole token.
 std::string_view rewriteToken(std::string_view token, std::span<char> out);
 
-/// lookupCommandName for a word of at most 31 bytes that `key` already holds folded, as
-/// line_scan::foldWord leaves it (which may write over it), with `underscore` when the word
-/// has an underscore after its first byte. Inline: it is the lookup of nearly every word.
-inline CommandLookup lookupFoldedWord(std::string_view word, CommandKey& key, bool underscore) {
-    if (isNumberStart(static_cast<unsigned char>(word[0]))) return lookupNumber(word, underscore);
+/// lookupCommandName for a word of at most 31 bytes that is no number and that `key` already
+/// holds folded, as line_scan::foldWord leaves it (which may write over it), with `underscore`
+/// when the word has an underscore after its first byte. Inline: it is the lookup of nearly
+/// every word.
+inline CommandLookup lookupFoldedName(CommandKey& key, bool underscore) {
     if (underscore) [[unlikely]]
         dropUnderscores(key);
     CommandLookup result;

@@ -79,7 +79,8 @@ class Definition {
                                                    CommandLookup command);
     /// A command item with a message, or one that is no usual item or does not fit: the reader
     /// is first put after its token.
-    [[gnu::noinline]] void otherItem(std::string_view text, Position at, CommandLookup command);
+    [[gnu::noinline]] void otherItem(std::string_view text, Position at, bool found,
+                                     std::uint8_t opcode, std::int16_t value);
     void operandItem(const Token& token, CommandLookup command);
     void repeatCount(const Token& token, std::int16_t value);
     void emitByte(std::uint8_t byte);
@@ -280,8 +281,12 @@ bool Definition::takeTokens() {
                 wordItem(Token{TokenKind::Word, text, Position{lineNumber, column}});
             } else {
                 took = true;
-                if (commandItem<kObserved>(text, Position{lineNumber, column},
-                                           lookupFoldedWord(text, key, word.underscore)))
+                const Position where{lineNumber, column};
+                // The two lookups apart, so that each item's test sees what its lookup can give.
+                if (isNumberStart(first)
+                        ? commandItem<kObserved>(text, where, lookupNumber(text, word.underscore))
+                        : commandItem<kObserved>(text, where,
+                                                 lookupFoldedName(key, word.underscore)))
                     continue;
             }
         } else if (first == '"' || first == '\'') {
@@ -424,11 +429,16 @@ inline bool Definition::commandItem(std::string_view text, Position at, CommandL
             return true;
         }
     }
-    otherItem(text, at, command);
+    otherItem(text, at, command.found, command.opcode, command.value);
     return false;
 }
 
-void Definition::otherItem(std::string_view text, Position at, CommandLookup command) {
+void Definition::otherItem(std::string_view text, Position at, bool found, std::uint8_t opcode,
+                           std::int16_t value) {
+    CommandLookup command;
+    command.found = found;
+    command.opcode = opcode;
+    command.value = value;
     const Token token{TokenKind::Word, text, at};
     reader_.tookTokens(
         static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(token.text.data()) +

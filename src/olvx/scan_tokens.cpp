@@ -102,7 +102,7 @@ std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& o
         state.reader.startSource();
         // One definition's room, written over by each.
         std::vector<std::uint8_t> body(kMaxBinaryFileSize);
-        while (!state.reader.atEndOfInput()) {
+        while (!state.reader.textUsedUp()) {
             CompiledDefinition compiled;
             compileDefinition(state, body, compiled);
         }

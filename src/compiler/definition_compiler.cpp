@@ -509,6 +509,7 @@ void Definition::noteCommand(std::string_view text, Position at, CommandLookup c
         read.tableIndex = static_cast<std::int16_t>(index);
     } else {
         read.kind = command.opcode == kOpRepeatCmd ? ReadKind::Number : ReadKind::CharCode;
+        read.code = command.value;
     }
     tell(read);
 }

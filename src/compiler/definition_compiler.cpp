@@ -82,7 +82,9 @@ class Definition {
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
-    void wordItem(const Token& token);
+    /// Inline, so that the token's place is not read back from memory just after it was
+    /// written there.
+    [[gnu::always_inline]] inline void wordItem(const Token& token);
     /// Returns true when the item went in (or was passed over) without a message.
     [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
                                                    CommandLookup command);
@@ -282,7 +284,7 @@ bool Definition<kObserved>::takeTokens() {
             if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
                 reader_.tookTokens(at, column);
                 took = false;
-                wordItem(Token{TokenKind::Word, text, Position{lineNumber, column}});
+                wordItem(Token{TokenKind::Word, text, reader_.position()});
             } else {
                 took = true;
                 const Position where{lineNumber, column};
@@ -390,7 +392,7 @@ bool Definition<kObserved>::currentCharString(std::uint8_t quote) {
 }
 
 template <bool kObserved>
-void Definition<kObserved>::wordItem(const Token& token) {
+inline void Definition<kObserved>::wordItem(const Token& token) {
     if (jumpPending_) {
         // Whatever it looks like, the token after a jump names its label.
         note(ReadKind::LabelRef, token.at.column, token.text.size());

@@ -187,4 +187,17 @@ struct ScanOptions {
 /// Every token of `text` in order, as the compiler reads them.
 std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& options = {});
 
+// Names for editors and other tools.
+
+/// The command `word` was most likely meant to be: the command it names, else the table entry
+/// a few edits away (a letter changed, added, dropped, or two neighbours swapped; compared as
+/// the compiler compares command names), else nullptr. A tie goes to the earlier entry.
+const CommandInfo* nearestCommand(std::string_view word);
+/// The key `name` (one key name of a key spec) was most likely meant to be, as nearestCommand
+/// finds it; a key the compiler refuses in a key spec is never given.
+const KeyInfo* nearestKey(std::string_view name);
+/// The name a label token stands for, as the compiler compares labels: without a trailing `:`,
+/// cut to kSignificantLabelLength characters, in lower case.
+std::string labelName(std::string_view token);
+
 }  // namespace olvx

@@ -892,10 +892,15 @@ json Server::codeAction(const json& params) {
                            std::string(key->name));
                 break;
             case DiagnosticCode::UnclosedString:
-                if (token != nullptr && token->kind == ScanKind::String) {
-                    const std::string quote(1, document.line(line)[token->begin]);
-                    const Position at = document.positionAt(line, token->end);
+                // The string that runs to the end of the message's line.
+                for (long k = macros.tokenBefore(line + 1, 0); k >= 0; --k) {
+                    const Token& string = macros.tokens[static_cast<std::size_t>(k)];
+                    if (string.line != line) break;
+                    if (string.kind != ScanKind::String || !string.unclosed) continue;
+                    const std::string quote(1, document.line(line)[string.begin]);
+                    const Position at = document.positionAt(line, string.end);
                     action("Close the string with " + quote, d, {at, at}, quote);
+                    break;
                 }
                 break;
             case DiagnosticCode::LabelNotFound:

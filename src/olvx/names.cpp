@@ -60,18 +60,21 @@ std::size_t allowedEdits(std::size_t length) {
 }
 
 /// The index of the nearest of `names` to `form`, or -1 when none is near enough. A tie goes to
-/// the earlier entry.
+/// a name with the same first character (a slip seldom hits the first one), then to the
+/// earlier entry.
 template <typename Names>
 int nearestOf(std::string_view form, const Names& names) {
     if (form.empty()) return -1;
     const std::size_t limit = allowedEdits(form.size());
     int best = -1;
-    std::size_t bestDistance = limit + 1;
+    std::size_t bestScore = 2 * (limit + 1);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty()) continue;
         const std::size_t distance = editDistance(form, names[i], limit);
-        if (distance < bestDistance) {
-            bestDistance = distance;
+        if (distance > limit) continue;
+        const std::size_t score = 2 * distance + (names[i][0] == form[0] ? 0 : 1);
+        if (score < bestScore) {
+            bestScore = score;
             best = static_cast<int>(i);
         }
     }

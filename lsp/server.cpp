@@ -530,7 +530,7 @@ json Server::completion(const json& params) {
         const std::size_t from = typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
         const std::string_view prefix = typed.substr(from);
         for (const KeyInfo& key : keyTable()) {
-            if (!lowerStartsWith(key.name, prefix) || keyNamed(key.name) == nullptr) continue;
+            if (!lowerStartsWith(key.name, prefix) || nearestKey(key.name) != &key) continue;
             items.push_back({{"label", key.name},
                              {"kind", kCompletionConstant},
                              {"detail", "key code " + std::to_string(key.keyCode)},

@@ -9,6 +9,7 @@
 #include "compiler/labels.h"
 #include "diag/reporter.h"
 #include "olvx/olvx.h"
+#include "vocab/key_table.h"
 #include "vocab/letter_case.h"
 
 namespace olvx {
@@ -102,13 +103,13 @@ const CommandInfo* nearestCommand(std::string_view word) {
 }
 
 const KeyInfo* nearestKey(std::string_view name) {
-    if (const KeyInfo* exact = keyNamed(name)) return exact;
+    if (const KeyInfo* exact = keyNamed(name)) return exact->keyCode == kKeyMain ? nullptr : exact;
     const std::span<const KeyInfo> table = keyTable();
     static const std::vector<std::string> forms = [] {
         std::vector<std::string> out;
         for (const KeyInfo& key : keyTable()) {
-            // A name the compiler refuses is never a suggestion.
-            out.push_back(keyNamed(key.name) == nullptr ? std::string() : lowerForm(key.name));
+            // A key the compiler refuses in a key spec is never a suggestion.
+            out.push_back(key.keyCode == kKeyMain ? std::string() : lowerForm(key.name));
         }
         return out;
     }();

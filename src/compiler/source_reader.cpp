@@ -50,6 +50,8 @@ CharClass charClass(std::uint8_t byte) {
 void SourceReader::startSource() {
     block_ = {};
     blockPosition_ = 0;
+    consumed_ = 0;
+    lineOffset_ = 0;
     sourceEnded_ = false;
     endOfInput_ = false;
     continues_ = false;
@@ -95,13 +97,15 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         std::memcpy(line_.data() + stored, from, take);
         stored = static_cast<std::int16_t>(stored + take);
         blockPosition_ += take;
+        consumed_ += take;
         if (feed != nullptr) break;
     }
     return stored;
 }
 
 void SourceReader::readSourceLine() {
-    lineNumber_ = static_cast<std::uint16_t>(lineNumber_ + 1u);
+    ++lineNumber_;
+    lineOffset_ = consumed_;
     continued_ = continues_;
     hasLine_ = true;
 
@@ -110,7 +114,8 @@ void SourceReader::readSourceLine() {
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
-            reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
+            reporter_.warning(DiagnosticCode::LineTruncated, "Possible truncation of line.",
+                              {shownLine(), kTruncationColumn});
     }
     if (readFailed_) {
         const MessageText text{"Error reading input file", source_.failureReason()};

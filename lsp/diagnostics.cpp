@@ -14,12 +14,29 @@ constexpr std::size_t kCountLimit = 16 * kMaxBinaryFileSize;
 
 /// The byte range within the line of a message at `byte` that ends before `endByte` (when the
 /// message is about one token) or is about the token at `byte`.
-std::pair<std::size_t, std::size_t> extentAt(const MacroText& macros, std::size_t lineIndex,
-                                             std::size_t lineLength, std::size_t byte,
-                                             std::size_t endByte) {
+std::pair<std::size_t, std::size_t> extentAt(const Document& document, const MacroText& macros,
+                                             std::size_t lineIndex, std::size_t byte,
+                                             std::size_t endByte, DiagnosticCode code) {
+    const std::size_t lineLength = document.line(lineIndex).size();
+    if (code == DiagnosticCode::UnclosedString) {
+        // The string from its opening quote to the end of its line.
+        for (long i = macros.tokenBefore(lineIndex + 1, 0); i >= 0; --i) {
+            const Token& token = macros.tokens[static_cast<std::size_t>(i)];
+            if (token.line != lineIndex) break;
+            if (token.kind == ScanKind::String && token.unclosed) return {token.begin, token.end};
+        }
+    }
+    if (code == DiagnosticCode::TwoKeyMacro) {
+        // About the whole key spec.
+        const std::size_t keyEnd = macros.keySpecEnd(document, lineIndex);
+        if (keyEnd != std::string_view::npos && byte == 0) return {0, keyEnd};
+    }
     if (endByte > byte) return {std::min(byte, lineLength), std::min(endByte, lineLength)};
     const long index = macros.tokenAt(lineIndex, byte);
-    if (index < 0) return {std::min(byte, lineLength), std::min(byte + 1, lineLength)};
+    if (index < 0) {
+        const std::size_t at = std::min(byte, lineLength);
+        return {at > 0 && at == lineLength ? at - 1 : at, std::min(at + 1, lineLength)};
+    }
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
     return {token.begin, token.end};
 }
@@ -67,7 +84,7 @@ Analysis analyze(const Document& document, const MacroText& macros, const Compil
             if (diagnostic.endColumn > diagnostic.column)
                 endByte = byte + static_cast<std::size_t>(diagnostic.endColumn - diagnostic.column);
             const auto [begin, end] =
-                extentAt(macros, line, document.line(line).size(), byte, endByte);
+                extentAt(document, macros, line, byte, endByte, diagnostic.code);
             placed.range = {document.positionAt(line, begin), document.positionAt(line, end)};
         }
         if (diagnostic.code == DiagnosticCode::MacroTooLong) overflow = true;

@@ -33,7 +33,9 @@ struct Piece {
 class LineLayout {
   public:
     LineLayout(const Document& document, const MacroText& macros, const Layout& layout)
-        : document_(document), macros_(macros), indent_(std::max(layout.indent, 2) - 1),
+        : document_(document),
+          macros_(macros),
+          indent_(std::max(layout.indent, 2) - 1),
           width_(static_cast<std::size_t>(std::max(layout.lineWidth, 1))) {}
 
     /// The laid-out text of `line` whose tokens are `first` to `last` (exclusive), or the line
@@ -53,7 +55,8 @@ class LineLayout {
         std::vector<Piece> pieces;
         std::size_t at = 0;  // bytes of the line taken
         std::size_t i = first;
-        const Definition& definition = macros_.definitions[static_cast<std::size_t>(head.definition)];
+        const Definition& definition =
+            macros_.definitions[static_cast<std::size_t>(head.definition)];
         const bool startsDefinition = definition.firstLine == line && first == definition.keyToken;
         if (head.begin == 0) {
             if (!startsDefinition) return std::string(content);  // column 1 of a body line
@@ -172,9 +175,9 @@ std::string applyLineEdits(const Document& document, const std::vector<LineEdit>
     return out;
 }
 
-FormatResult formatDocument(const Document& document, const MacroText& macros,
-                            const Layout& layout, const CompileOptions& compile,
-                            std::size_t firstLine, std::size_t lastLine) {
+FormatResult formatDocument(const Document& document, const MacroText& macros, const Layout& layout,
+                            const CompileOptions& compile, std::size_t firstLine,
+                            std::size_t lastLine) {
     FormatResult result;
     const std::string& text = document.text();
     const CompileResult before = compileText(text, compile);
@@ -196,18 +199,47 @@ FormatResult formatDocument(const Document& document, const MacroText& macros,
         result.formatted = true;
         return result;
     }
-    const std::string after = applyLineEdits(document, result.edits);
     const ScanOptions scan{compile.utf8};
-    const CompileResult check = compileText(after, compile);
-    if (check.binary != before.binary || check.ok != before.ok || !sameMessages(before, check) ||
-        tokenTexts(after, scan) != tokenTexts(text, scan) ||
-        withoutSpacing(after) != withoutSpacing(text)) {
-        result.edits.clear();
-        result.refusal =
-            "The macros were not formatted: the laid-out text would not compile to the same "
-            "bytes.";
+    const std::vector<TokenText> tokens = tokenTexts(text, scan);
+    const std::string characters = withoutSpacing(text);
+    const auto passes = [&](const std::vector<LineEdit>& edits) {
+        const std::string after = applyLineEdits(document, edits);
+        const CompileResult check = compileText(after, compile);
+        return check.binary == before.binary && check.ok == before.ok &&
+               sameMessages(before, check) && tokenTexts(after, scan) == tokens &&
+               withoutSpacing(after) == characters;
+    };
+    if (passes(result.edits)) {
+        result.formatted = true;
         return result;
     }
+    // Some line does not lay out safely: keep the halves that do, down to single lines, and
+    // leave the others as written.
+    std::vector<LineEdit> accepted;
+    const auto merged = [&](std::size_t from, std::size_t to) {
+        std::vector<LineEdit> trial = accepted;
+        trial.insert(trial.end(), result.edits.begin() + static_cast<std::ptrdiff_t>(from),
+                     result.edits.begin() + static_cast<std::ptrdiff_t>(to));
+        std::sort(trial.begin(), trial.end(),
+                  [](const LineEdit& a, const LineEdit& b) { return a.line < b.line; });
+        return trial;
+    };
+    const auto tryAdd = [&](const auto& self, std::size_t from, std::size_t to) -> void {
+        std::vector<LineEdit> trial = merged(from, to);
+        if (passes(trial)) {
+            accepted = std::move(trial);
+            return;
+        }
+        if (to - from == 1) return;
+        const std::size_t middle = from + (to - from) / 2;
+        self(self, from, middle);
+        self(self, middle, to);
+    };
+    const std::size_t count = result.edits.size();
+    tryAdd(tryAdd, 0, count / 2);
+    tryAdd(tryAdd, count / 2, count);
+    result.keptAsWritten = count - accepted.size();
+    result.edits = std::move(accepted);
     result.formatted = true;
     return result;
 }

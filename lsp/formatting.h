@@ -32,6 +32,9 @@ struct FormatResult {
     bool formatted = false;       ///< `edits` may be applied
     std::vector<LineEdit> edits;  ///< in line order, only lines that change
     std::string refusal;          ///< why nothing may be changed, when not formatted
+    /// Lines left as written because laying them out would have changed what the text
+    /// compiles to (a token the reader drops at the end of a line, for one).
+    std::size_t keptAsWritten = 0;
 };
 
 /// Lays out the lines `firstLine` to `lastLine` (inclusive) of `document`. Lines the layout
@@ -39,10 +42,12 @@ struct FormatResult {
 /// bytes between tokens other than spaces and tabs, a line that begins in column 1 without
 /// starting a definition) stay as they are. The edits are offered only when the text after
 /// them compiles to the same bytes with the same messages, holds the same tokens in the same
-/// spelling and order, and the same characters apart from spaces, tabs and line breaks.
-FormatResult formatDocument(const Document& document, const MacroText& macros,
-                            const Layout& layout, const CompileOptions& compile,
-                            std::size_t firstLine = 0, std::size_t lastLine = SIZE_MAX);
+/// spelling and order, and the same characters apart from spaces, tabs and line breaks; a line
+/// whose layout would break that is left as written. Refused (no edit) when the text has an
+/// error.
+FormatResult formatDocument(const Document& document, const MacroText& macros, const Layout& layout,
+                            const CompileOptions& compile, std::size_t firstLine = 0,
+                            std::size_t lastLine = SIZE_MAX);
 
 /// `document` with `edits` applied.
 std::string applyLineEdits(const Document& document, const std::vector<LineEdit>& edits);

@@ -32,6 +32,17 @@ MacroText scanMacroText(const Document& document, const ScanOptions& options) {
     return out;
 }
 
+std::size_t MacroText::keySpecEnd(const Document& document, std::size_t line) const {
+    const auto it =
+        std::lower_bound(definitions.begin(), definitions.end(), line,
+                         [](const Definition& d, std::size_t l) { return d.firstLine < l; });
+    if (it == definitions.end() || it->firstLine != line) return std::string_view::npos;
+    const Token& key = tokens[it->keyToken];
+    if (key.line != line || key.begin != 0) return std::string_view::npos;
+    const std::string_view content = document.line(line);
+    return std::min(content.find_first_of(" \t"), content.size());
+}
+
 long MacroText::tokenAt(std::size_t line, std::size_t byteInLine) const {
     const long before = tokenBefore(line, byteInLine + 1);
     if (before < 0) return -1;

@@ -19,9 +19,9 @@ struct Token {
     std::size_t line;   ///< document line, zero-based
     std::size_t begin;  ///< byte offsets within the line
     std::size_t end;
-    int definition;            ///< index of the definition it belongs to, -1 before the first
-    bool unclosed = false;     ///< a string that runs to the end of its line
-    int code = -1;             ///< a command's opcode, a key's code
+    int definition;              ///< index of the definition it belongs to, -1 before the first
+    bool unclosed = false;       ///< a string that runs to the end of its line
+    int code = -1;               ///< a command's opcode, a key's code
     std::string_view tableName;  ///< a command's or key's table spelling
 };
 
@@ -48,6 +48,9 @@ struct MacroText {
     /// Index of the last token that begins before `byteInLine` of `line` or on an earlier line,
     /// or -1.
     long tokenBefore(std::size_t line, std::size_t byteInLine) const;
+    /// The end (a byte of the line) of the key spec that begins a definition on `line`, or npos
+    /// when no definition begins there: every byte up to the first space or tab.
+    std::size_t keySpecEnd(const Document& document, std::size_t line) const;
     /// The bytes of `token` in `document`.
     static std::string_view textOf(const Document& document, const Token& token) {
         return document.line(token.line).substr(token.begin, token.end - token.begin);

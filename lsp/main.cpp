@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return printAndExit(kUsage);
-        if (arg == "--version") return printAndExit(std::string("olvx-lsp ") + OLVX_LSP_VERSION + "\n");
+        if (arg == "--version")
+            return printAndExit(std::string("olvx-lsp ") + OLVX_LSP_VERSION + "\n");
         if (arg == "--stdio") continue;
         const std::string message = "olvx-lsp: unknown option " + arg + " (try olvx-lsp --help)\n";
         (void)!::write(STDERR_FILENO, message.data(), message.size());

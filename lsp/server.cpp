@@ -10,7 +10,6 @@
 namespace olvx::lsp {
 namespace {
 
-
 // The protocol's enumerations used here.
 constexpr int kMessageError = 1;
 constexpr int kMessageWarning = 2;
@@ -197,8 +196,7 @@ void Server::dispatch(const json& message) {
     static const json kNoParams = json::object();
     // A method that takes no params may be sent them as null, or without them.
     const auto paramsIt = message.find("params");
-    const json& params =
-        paramsIt == message.end() || paramsIt->is_null() ? kNoParams : *paramsIt;
+    const json& params = paramsIt == message.end() || paramsIt->is_null() ? kNoParams : *paramsIt;
 
     if (method == "exit") {
         exited_ = true;
@@ -365,8 +363,7 @@ void Server::warnIfBinary(const std::string& uri, const std::string& text) {
     while (i < text.size() && bytes.size() <= kMaxBinaryFileSize) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-            bytes.push_back(
-                static_cast<std::uint8_t>(((c & 0x03) << 6) | (text[i + 1] & 0x3F)));
+            bytes.push_back(static_cast<std::uint8_t>(((c & 0x03) << 6) | (text[i + 1] & 0x3F)));
             i += 2;
         } else {
             bytes.push_back(c);
@@ -444,11 +441,11 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
            {"params",
             {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
     if (open.tooLargeNow && !open.tooLarge) {
-        std::string size = std::to_string(open.neededSize) + " / " +
-                           std::to_string(kMaxBinaryFileSize) + " bytes";
+        std::string size =
+            std::to_string(open.neededSize) + " / " + std::to_string(kMaxBinaryFileSize) + " bytes";
         showMessage(kMessageWarning, "The macros take " +
-                                         std::string(open.neededAtLeast ? "at least " : "") +
-                                         size + ": more than a binary macro file can hold.");
+                                         std::string(open.neededAtLeast ? "at least " : "") + size +
+                                         ": more than a binary macro file can hold.");
     }
     open.tooLarge = open.tooLargeNow;
 }
@@ -484,19 +481,6 @@ bool isAmpersand(const Document& document, const Token& token) {
     return token.kind == ScanKind::Punctuation && MacroText::textOf(document, token) == "&";
 }
 
-/// The end of the key spec on `line`, or npos when no definition begins there.
-std::size_t keySpecEnd(const Document& document, const MacroText& macros, std::size_t line) {
-    for (const Definition& definition : macros.definitions) {
-        if (definition.firstLine > line) break;
-        const Token& key = macros.tokens[definition.keyToken];
-        if (definition.firstLine == line && key.line == line && key.begin == 0) {
-            const std::string_view content = document.line(line);
-            return std::min(content.find_first_of(" \t"), content.size());
-        }
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 json Server::completion(const json& params) {
@@ -520,14 +504,15 @@ json Server::completion(const json& params) {
     json items = json::array();
 
     // In a key spec, or at the start of a line that the line before does not continue.
-    const std::size_t keyEnd = keySpecEnd(document, macros, line);
+    const std::size_t keyEnd = macros.keySpecEnd(document, line);
     const long lastBefore = macros.tokenBefore(line, 0);
     const bool continued =
         lastBefore >= 0 && macros.tokens[static_cast<std::size_t>(lastBefore)].line + 1 == line &&
         isAmpersand(document, macros.tokens[static_cast<std::size_t>(lastBefore)]);
     if ((keyEnd != std::string_view::npos && byte <= keyEnd) || (byte == 0 && !continued)) {
         const std::string_view typed = content.substr(0, byte);
-        const std::size_t from = typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
+        const std::size_t from =
+            typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
         const std::string_view prefix = typed.substr(from);
         for (const KeyInfo& key : keyTable()) {
             if (!lowerStartsWith(key.name, prefix) || nearestKey(key.name) != &key) continue;
@@ -568,7 +553,8 @@ json Server::completion(const json& params) {
     }
     if (wantsLabel) {
         if (definitionIndex < 0) return items;
-        const Definition& definition = macros.definitions[static_cast<std::size_t>(definitionIndex)];
+        const Definition& definition =
+            macros.definitions[static_cast<std::size_t>(definitionIndex)];
         std::vector<std::string> seen;
         for (const Label& label : definition.labels) {
             if (std::find(seen.begin(), seen.end(), label.name) != seen.end()) continue;
@@ -586,11 +572,12 @@ json Server::completion(const json& params) {
     const bool filter = prefix.find('_') == std::string_view::npos;
     for (const CommandInfo& command : commandTable()) {
         if (filter && !lowerStartsWith(command.name, prefix)) continue;
-        items.push_back({{"label", command.name},
-                         {"kind", kCompletionFunction},
-                         {"detail", commandDetail(command)},
-                         {"documentation", {{"kind", "markdown"}, {"value", commandHover(command)}}},
-                         {"textEdit", edit(from, command.name)}});
+        items.push_back(
+            {{"label", command.name},
+             {"kind", kCompletionFunction},
+             {"detail", commandDetail(command)},
+             {"documentation", {{"kind", "markdown"}, {"value", commandHover(command)}}},
+             {"textEdit", edit(from, command.name)}});
     }
     return items;
 }
@@ -609,7 +596,7 @@ json Server::hover(const json& params) {
     if (index < 0) return nullptr;
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
     const std::string_view text = MacroText::textOf(document, token);
-    const std::size_t keyEnd = keySpecEnd(document, macros, line);
+    const std::size_t keyEnd = macros.keySpecEnd(document, line);
     std::string value;
     switch (token.kind) {
         case ScanKind::KeySpec:
@@ -737,10 +724,10 @@ json Server::documentSymbol(const json& params) {
                                 {"selectionRange", range(document, token)}});
         }
         const std::string_view keyLine = document.line(key.line);
-        const std::size_t keyEnd = keySpecEnd(document, macros, key.line);
-        const std::string_view name =
-            keyEnd == std::string_view::npos ? MacroText::textOf(document, key)
-                                             : keyLine.substr(0, keyEnd);
+        const std::size_t keyEnd = macros.keySpecEnd(document, key.line);
+        const std::string_view name = keyEnd == std::string_view::npos
+                                          ? MacroText::textOf(document, key)
+                                          : keyLine.substr(0, keyEnd);
         const Position end =
             document.positionAt(definition.lastLine, document.line(definition.lastLine).size());
         result.push_back(
@@ -779,6 +766,14 @@ json Server::formatting(const json& params, bool ranged) {
         showMessage(kMessageWarning, result.refusal);
         return json::array();
     }
+    if (result.keptAsWritten > 0)
+        send_({{"jsonrpc", "2.0"},
+               {"method", "window/logMessage"},
+               {"params",
+                {{"type", kMessageInfo},
+                 {"message", std::to_string(result.keptAsWritten) +
+                                 " line(s) kept as written: laid out they would compile "
+                                 "otherwise."}}}});
     json edits = json::array();
     for (const LineEdit& edit : result.edits) {
         edits.push_back(
@@ -904,7 +899,8 @@ json Server::codeAction(const json& params) {
                 }
                 break;
             case DiagnosticCode::LabelNotFound:
-                if (token != nullptr && token->kind == ScanKind::LabelRef && token->definition >= 0) {
+                if (token != nullptr && token->kind == ScanKind::LabelRef &&
+                    token->definition >= 0) {
                     // The label goes after the definition's last item, before any comment.
                     const Definition& definition =
                         macros.definitions[static_cast<std::size_t>(token->definition)];
@@ -912,7 +908,8 @@ json Server::codeAction(const json& params) {
                     for (std::size_t k = definition.keyToken; k < macros.tokens.size(); ++k) {
                         const Token& t = macros.tokens[k];
                         if (t.definition != token->definition) break;
-                        if (t.kind != ScanKind::Comment && t.kind != ScanKind::Skipped) lastItem = &t;
+                        if (t.kind != ScanKind::Comment && t.kind != ScanKind::Skipped)
+                            lastItem = &t;
                     }
                     if (lastItem == nullptr) break;
                     std::string name(MacroText::textOf(document, *token));
@@ -923,7 +920,7 @@ json Server::codeAction(const json& params) {
                 }
                 break;
             case DiagnosticCode::TwoKeyMacro: {
-                const std::size_t keyEnd = keySpecEnd(document, macros, line);
+                const std::size_t keyEnd = macros.keySpecEnd(document, line);
                 if (keyEnd == std::string_view::npos || index < 0) break;
                 const Token& first = macros.tokens[static_cast<std::size_t>(index)];
                 if (first.kind != ScanKind::KeySpec || first.begin != 0) break;

@@ -22,20 +22,22 @@ CompileOptions everyWarning() {
     return options;
 }
 
-/// The end of the key spec on the line of `token` when a definition begins there, else 0.
-std::size_t keySpecEnd(const Document& document, const MacroText& macros, const Token& token) {
+/// The end of the key spec of the definition of `token` when it is on the token's line, else 0
+/// (a key spec may begin inside a line, after the part the reader takes at once).
+std::size_t keySpecEndOf(const Document& document, const MacroText& macros, const Token& token) {
     if (token.definition < 0) return 0;
     const Definition& d = macros.definitions[static_cast<std::size_t>(token.definition)];
     const Token& key = macros.tokens[d.keyToken];
-    if (key.line != token.line || key.begin != 0) return 0;
+    if (key.line != token.line) return 0;
     const std::string_view content = document.line(token.line);
-    return std::min(content.find_first_of(" \t"), content.size());
+    return std::min(content.find_first_of(" \t", key.begin), content.size());
 }
 
 /// Checks that the server's tokens are the core's, placed on the right lines, and that the
 /// compiler's messages about single tokens fall on tokens of the kind they speak of.
 void expectAgreement(const std::string& text, const std::string& what) {
-    const Document document(text);
+    // Positions in bytes, so that they compare with the tokens' offsets whatever the bytes.
+    const Document document(text, PositionEncoding::Utf8);
     const MacroText macros = scanMacroText(document);
     const std::vector<ScannedToken> core = scanTokens(text);
     ASSERT_EQ(macros.tokens.size(), core.size()) << what;
@@ -65,8 +67,13 @@ void expectAgreement(const std::string& text, const std::string& what) {
                                   std::to_string(d.range.start.character);
         switch (d.code) {
             case DiagnosticCode::UnknownCommand:
+                // A single character other than `&` that names nothing is a punctuation token
+                // to the scanner and an unknown command to the compiler.
                 ASSERT_NE(token, nullptr) << where;
-                EXPECT_EQ(token->kind, ScanKind::UnknownName) << where;
+                EXPECT_TRUE(token->kind == ScanKind::UnknownName ||
+                            (token->kind == ScanKind::Punctuation &&
+                             MacroText::textOf(document, *token) != "&"))
+                    << where << " kind " << static_cast<int>(token->kind);
                 EXPECT_EQ(d.range.end.character, static_cast<long long>(token->end)) << where;
                 warnedNames.push_back(token);
                 break;
@@ -89,10 +96,16 @@ void expectAgreement(const std::string& text, const std::string& what) {
     // Every name of a body the compiler read draws its warning.
     for (const Token& t : macros.tokens) {
         if (t.kind != ScanKind::UnknownName || static_cast<int>(t.line) >= firstErrorLine) continue;
-        if (t.begin < keySpecEnd(document, macros, t)) continue;
+        if (t.begin < keySpecEndOf(document, macros, t)) continue;
         EXPECT_NE(std::find(warnedNames.begin(), warnedNames.end(), &t), warnedNames.end())
             << what << ": no warning for " << MacroText::textOf(document, t) << " at line "
-            << t.line;
+            << t.line << " col " << t.begin << " " << [&] {
+                   std::string all;
+                   for (const PlacedDiagnostic& d : analysis.diagnostics)
+                       all += std::to_string(d.range.start.line) + ":" +
+                              std::to_string(d.range.start.character) + " " + d.message + "\n";
+                   return all;
+               }();
     }
 }
 
@@ -129,9 +142,10 @@ std::string generatedText(std::uint64_t seed, bool mangle) {
         writeText(std::vector<std::uint8_t>(binary.begin(), binary.end()), options).text;
     if (!mangle || text.empty()) return text;
     static const std::vector<std::string> kWords = {"Bogus", "Jump", " ", "\"", "'", "&",
-                                                    "\n", "x:", "#", "9", "*", "isCurrChar"};
+                                                    "\n",    "x:",   "#", "9",  "*", "isCurrChar"};
     for (int k = random.between(1, 12); k > 0; --k) {
-        const std::size_t at = static_cast<std::size_t>(random.below(static_cast<int>(text.size())));
+        const std::size_t at =
+            static_cast<std::size_t>(random.below(static_cast<int>(text.size())));
         if (random.chance(50))
             text.insert(at, 1, static_cast<char>(random.below(256)));
         else
@@ -183,7 +197,8 @@ std::string respaced(const std::string& text, reliability::Random& random) {
         const std::string gap = text.substr(copied, t.offset - copied);
         const bool spaces = !gap.empty() && gap.find_first_not_of(" \t") == std::string::npos;
         if (spaces) {
-            for (int k = random.between(1, 4); k > 0; --k) out.push_back(random.chance(20) ? '\t' : ' ');
+            for (int k = random.between(1, 4); k > 0; --k)
+                out.push_back(random.chance(20) ? '\t' : ' ');
         } else {
             out += gap;
         }
@@ -223,7 +238,8 @@ TEST(Formatting, TheExamplesAndTheTutorial) {
     ASSERT_NE(from, std::string::npos);
     std::string tutorial;
     std::istringstream lines(readme.substr(from, readme.find("\nCompile it", from) - from));
-    for (std::string line; std::getline(lines, line);) tutorial += (line.size() > 4 ? line.substr(4) : "") + "\n";
+    for (std::string line; std::getline(lines, line);)
+        tutorial += (line.size() > 4 ? line.substr(4) : "") + "\n";
     for (const std::string& text : {examples, tutorial}) {
         for (int width : {20, 80}) {
             Layout layout;

@@ -356,7 +356,8 @@ TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
     ASSERT_EQ(edits.size(), 4u);
     EXPECT_EQ(edits[0]["range"], range(1, 0, 1, 18));
     EXPECT_EQ(edits[0]["newText"], "f9      BegLine \"Hi\"");
-    EXPECT_EQ(edits[1]["newText"], "        again: isCurrChar 'x' JTrue done CursorRight Jump again");
+    EXPECT_EQ(edits[1]["newText"],
+              "        again: isCurrChar 'x' JTrue done CursorRight Jump again");
     EXPECT_EQ(edits[2]["newText"], "        done: CursorDown 3");
     EXPECT_EQ(edits[3]["newText"], "^f5     CursorUp * a comment inside stays");
 
@@ -389,13 +390,13 @@ TEST_F(ServerTest, FormatsARangeOfLinesAlone) {
 }
 
 TEST_F(ServerTest, AcceptsParamsThatAreNullOrAbsent) {
-    post({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", nullptr}});
+    post({{"jsonrpc", "2.0"}, {"id", 101}, {"method", "initialize"}, {"params", nullptr}});
     ASSERT_TRUE(sent.back().contains("result")) << sent.back().dump();
     EXPECT_TRUE(sent.back()["result"]["capabilities"]["semanticTokensProvider"].is_object());
     post({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", nullptr}});
     open("f1 Copy\n");
     EXPECT_PRED2(startsWith, hoverAt(0, 4), "**Copy**");
-    post({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}, {"params", nullptr}});
+    post({{"jsonrpc", "2.0"}, {"id", 102}, {"method", "shutdown"}, {"params", nullptr}});
     EXPECT_EQ(sent.back()["result"], nullptr);
     EXPECT_FALSE(sent.back().contains("error"));
     post({{"jsonrpc", "2.0"}, {"method", "exit"}, {"params", nullptr}});
@@ -429,10 +430,9 @@ TEST_F(ServerTest, ColoursWhatTheCompilerReads) {
                               {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
     // line delta, start delta, length, type, modifiers: comment, key, command, number, code,
     // string, label definition, command, label, `&`; the unknown name is left out.
-    const std::vector<int> expected = {0, 0, 3,  5, 0, 1, 0, 2, 0, 0, 0, 3, 10, 1, 0,
-                                       0, 11, 1, 2, 0, 0, 2, 2, 3, 0, 0, 3, 3,  3, 0,
-                                       0, 4, 4,  4, 1, 0, 5, 4, 1, 0, 0, 5, 3,  4, 0,
-                                       0, 4, 1,  6, 0};
+    const std::vector<int> expected = {0, 0, 3, 5, 0, 1, 0, 2, 0, 0, 0, 3, 10, 1, 0, 0, 11,
+                                       1, 2, 0, 0, 2, 2, 3, 0, 0, 3, 3, 3, 0,  0, 4, 4, 4,
+                                       1, 0, 5, 4, 1, 0, 0, 5, 3, 4, 0, 0, 4,  1, 6, 0};
     EXPECT_EQ(data.get<std::vector<int>>(), expected);
 }
 
@@ -476,8 +476,7 @@ TEST_F(ServerTest, QuickFixesMendWhatTheirMessagesSay) {
         std::string title;
         std::string mended;
     } cases[] = {
-        {"f1 Cursr_Dwn Copy\n", "unknown-command", "Replace by CursorDown",
-         "f1 CursorDown Copy\n"},
+        {"f1 Cursr_Dwn Copy\n", "unknown-command", "Replace by CursorDown", "f1 CursorDown Copy\n"},
         {"f1 CusrorUp\n", "unknown-command", "Replace by CursorUp", "f1 CursorUp\n"},
         {"f11_fx Copy\n", "unknown-key", "Replace by f1", "f11_f1 Copy\n"},
         {"centrecursor Copy\n", "unknown-key", "Replace by centercursor", "centercursor Copy\n"},
@@ -496,11 +495,10 @@ TEST_F(ServerTest, QuickFixesMendWhatTheirMessagesSay) {
         const json published = diagnostics();
         ASSERT_FALSE(published.empty()) << c.text;
         EXPECT_EQ(published[0]["code"], c.code) << c.text;
-        const json actions =
-            request("textDocument/codeAction",
-                    {{"textDocument", {{"uri", kUri}}},
-                     {"range", published[0]["range"]},
-                     {"context", {{"diagnostics", published}}}})["result"];
+        const json actions = request("textDocument/codeAction",
+                                     {{"textDocument", {{"uri", kUri}}},
+                                      {"range", published[0]["range"]},
+                                      {"context", {{"diagnostics", published}}}})["result"];
         ASSERT_EQ(actions.size(), 1u) << c.text << actions.dump();
         EXPECT_EQ(actions[0]["title"], c.title);
         EXPECT_EQ(actions[0]["kind"], "quickfix");

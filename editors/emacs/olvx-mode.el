@@ -136,8 +136,9 @@
 
 ;;;###autoload
 (add-to-list 'auto-mode-alist '("\\.omt\\'" . olvx-mode))
+;; Before the file name's mode, so that a hello.txt that holds macros opens as macros.
 ;;;###autoload
-(add-to-list 'magic-fallback-mode-alist '(olvx--text-macro-file-p . olvx-mode))
+(add-to-list 'magic-mode-alist '(olvx--text-macro-file-p . olvx-mode))
 
 (defun olvx--eglot-contact (&optional _interactive)
   "The command eglot starts for `olvx-mode', or an error that says what is missing."

@@ -1,8 +1,11 @@
 // Writes the keyword lists of the editor files from the command and key tables, so that no
-// editor file keeps a copy of its own: the Vim syntax and file type detection, the Emacs mode
-// and the TextMate grammar of VS Code. Each file holds its lists between a line that says
+// editor file keeps a copy of its own: the Vim syntax and file type detection, the Emacs mode,
+// and the TextMate grammar and file type detection of VS Code. Each file holds its lists between a line that says
 // "BEGIN generated keywords" and one that says "END generated keywords" (the grammar, which is
 // JSON, has two patterns rewritten instead).
+//
+// The kind of list follows from the file's name: .json the grammar, .js the VS Code extension's
+// detection, .el the Emacs mode, ftdetect/olvx.vim Vim's detection, any other the Vim syntax.
 //
 //   olvx_editor_keywords FILE...          rewrites the lists in each FILE
 //   olvx_editor_keywords --check FILE...  exits 1, naming each FILE whose lists are stale
@@ -140,6 +143,30 @@ std::string emacs() {
     return out;
 }
 
+/// A string in JavaScript.
+std::string jsString(std::string_view text) {
+    return elispString(text);  // the same escapes: a quote and a backslash
+}
+
+std::string javaScript() {
+    std::string out = "const keyNames = [";
+    bool first = true;
+    for (const std::string_view name : keyNames()) {
+        out += (first ? "" : ", ") + jsString(name);
+        first = false;
+    }
+    out += "];\n// Every spelling of a command name, as patterns matched without regard to case.\n";
+    out += "const commandNames = [";
+    first = true;
+    for (const bool jumps : {false, true}) {
+        for (const std::string_view name : commandNames(jumps)) {
+            out += (first ? "" : ", ") + jsString(spelled(name));
+            first = false;
+        }
+    }
+    return out + "];\n";
+}
+
 /// The TextMate grammar with its command and jump patterns written from the tables.
 std::string textMate(const std::string& current) {
     nlohmann::ordered_json grammar = nlohmann::ordered_json::parse(current);
@@ -208,6 +235,8 @@ int main(int argc, char** argv) {
         bool found = true;
         if (endsWith(path, ".json")) {
             wanted = textMate(current);
+        } else if (endsWith(path, ".js")) {
+            wanted = withLists(current, javaScript(), found);
         } else if (endsWith(path, ".el")) {
             wanted = withLists(current, emacs(), found);
         } else if (endsWith(path, "ftdetect/olvx.vim")) {

@@ -1,5 +1,6 @@
 # The language server and the editor support (included by the top Makefile).
-#   make lsp-test        the server's unit tests, the Neovim client test and the grammar test
+#   make lsp-test        the server's unit tests, the Neovim and Emacs client tests, the editor
+#                        keyword lists and the grammar and extension tests
 #   make lsp-bench       how long diagnosing the text of a full 4096-byte image takes
 #   make vsix            the VS Code extension bundled into one file (esbuild),
 #                        $(BUILD)/olvx-macros.vsix (needs node and npm)

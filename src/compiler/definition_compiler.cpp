@@ -51,6 +51,7 @@ class Definition {
         : state_(state),
           reader_(state.reader),
           reporter_(state.reader.reporter()),
+          observer_(state.observer),
           body_(body),
           result_(result) {}
 
@@ -59,17 +60,47 @@ class Definition {
     bool jumpPending() const { return jumpPending_; }
     void finish() { done_ = true; }
 
-    void keySpecToken(const Token& token);
+    void keySpecToken(const Token& token) {
+        if (token.kind == TokenKind::None) return;
+        if (token.kind == TokenKind::Comment || token.at.column > 1) {
+            // A comment, or a line that begins no definition.
+            if (observer_ != nullptr) [[unlikely]]
+                noteRestOfLine(
+                    token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
+                    token.at.column);
+            reader_.readSourceLine();
+            return;
+        }
+        if (observer_ != nullptr)
+            readKeySpec<true>(token);
+        else
+            readKeySpec<false>(token);
+    }
     void bodyToken(const Token& token);
-    bool takeTokens();
+    bool takeTokens() { return observer_ != nullptr ? takeTokens<true>() : takeTokens<false>(); }
 
   private:
+    /// The key spec in column 1 that `token` is, with the observer's calls (kObserved) or
+    /// without them.
+    template <bool kObserved>
+    void readKeySpec(const Token& token);
+    /// takeTokens with the observer's calls (kObserved) or without them.
+    template <bool kObserved>
+    bool takeTokens();
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
     void wordItem(const Token& token);
-    void commandItem(const Token& token, const CommandLookup& command);
-    void operandItem(const Token& token, const CommandLookup& command);
+    /// Returns true when the item went in (or was passed over) without a message.
+    /// With kObserved, the observer (if any) is told of the token first.
+    template <bool kObserved>
+    [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
+                                                   CommandLookup command);
+    /// A command item with a message, or one that is no usual item or does not fit: the reader
+    /// is first put after its token.
+    [[gnu::noinline]] void otherItem(std::string_view text, Position at, bool found,
+                                     std::uint8_t opcode, std::int16_t value);
+    void operandItem(const Token& token, CommandLookup command);
     void repeatCount(const Token& token, std::int16_t value);
     void emitByte(std::uint8_t byte);
     /// `characters` lie in the reader's line, which may be read 16 bytes past their start.
@@ -83,18 +114,18 @@ class Definition {
 
     /// Tells the observer, when there is one, of a token of the current line.
     void note(ReadKind kind, std::uint16_t column, std::size_t length, std::int32_t code = -1) {
-        if (state_.observer != nullptr) [[unlikely]]
+        if (observer_ != nullptr) [[unlikely]]
             tell(ReadToken{kind, column, static_cast<std::uint16_t>(length), code});
     }
     void tell(const ReadToken& token) {
-        state_.observer->token(token, reader_.lineCount(), reader_.lineOffset());
+        observer_->token(token, reader_.lineCount(), reader_.lineOffset());
     }
     /// The rest of the line from `column` on, as one token.
     void noteRestOfLine(ReadKind kind, std::uint16_t column) {
         note(kind, column,
              reader_.lineSize() - std::min<std::size_t>(column - 1u, reader_.lineSize()));
     }
-    [[gnu::cold]] void noteCommand(const Token& token, const CommandLookup& command);
+    [[gnu::cold]] void noteCommand(std::string_view text, Position at, CommandLookup command);
     /// A key spec that ends the text begins no definition that is compiled; the observer is
     /// told its tokens all the same, as the next definition would have read them.
     [[gnu::cold]] void tellLastKeySpec(const Token& token) {
@@ -109,7 +140,11 @@ class Definition {
     /// A warning that quotes `token` as rewritten; its text is built only when it is shown.
     void warnAbout(DiagnosticCode code, std::string_view before, const Token& token,
                    std::string_view after) {
-        if (!reporter_.showsWarning()) return;
+        if (reporter_.showsWarning()) [[unlikely]]
+            warnQuoting(code, before, token, after);
+    }
+    [[gnu::noinline]] void warnQuoting(DiagnosticCode code, std::string_view before,
+                                       const Token& token, std::string_view after) {
         reporter_.warning(
             code, MessageText{before, rewriteToken(token.text, state_.scratch), after}.view(),
             token.at, endOf(token));
@@ -118,6 +153,7 @@ class Definition {
     CompilerState& state_;
     SourceReader& reader_;
     Reporter& reporter_;
+    TokenObserver* observer_;
     std::span<std::uint8_t> body_;
     CompiledDefinition& result_;
     bool keyFound_ = false;
@@ -127,18 +163,9 @@ class Definition {
     std::uint16_t operandPosition_ = 0;
 };
 
-void Definition::keySpecToken(const Token& token) {
-    if (token.kind == TokenKind::None) return;
-    if (token.kind == TokenKind::Comment || token.at.column > 1) {
-        // A comment, or a line that begins no definition.
-        noteRestOfLine(token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
-                       token.at.column);
-        reader_.readSourceLine();
-        return;
-    }
-
-    if (state_.observer != nullptr) [[unlikely]]
-        state_.observer->definitionBegins();
+template <bool kObserved>
+void Definition::readKeySpec(const Token& token) {
+    if constexpr (kObserved) observer_->definitionBegins();
     std::span<char> spec = std::span(state_.scratch).first(token.text.size());
     std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
@@ -160,29 +187,29 @@ void Definition::keySpecToken(const Token& token) {
 
         KeyLookup found;
         if (key == "main") {
-            note(ReadKind::UnknownName, column, name.size());
+            if constexpr (kObserved) note(ReadKind::UnknownName, column, name.size());
             warn(DiagnosticCode::MainNotValid, "<Main> not valid in external macros, skipped.",
                  nameEnd);
         } else if (found = lookupKeyName(key); found.found) {
-            note(ReadKind::KeyName, column, name.size(), found.code);
+            if constexpr (kObserved) note(ReadKind::KeyName, column, name.size(), found.code);
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
         } else {
-            if (!name.empty()) note(ReadKind::UnknownName, column, name.size());
+            if (kObserved && !name.empty()) note(ReadKind::UnknownName, column, name.size());
             if (reporter_.showsWarning())
                 warn(DiagnosticCode::UnknownKey,
                      MessageText{"Unknown key <", key, "> skipped."}.view(),
                      name.empty() ? std::uint16_t{0} : nameEnd);
         }
         if (split) {
-            note(ReadKind::Punctuation, nameEnd, 1);
+            if constexpr (kObserved) note(ReadKind::Punctuation, nameEnd, 1);
             // Warnings about the keys that follow point at them.
             column = static_cast<std::uint16_t>(nameEnd + 1);
             reader_.setColumn(column);
         }
     } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
     if (!rest.empty()) {
-        note(ReadKind::Skipped, column, rest.size());
+        if constexpr (kObserved) note(ReadKind::Skipped, column, rest.size());
         warn(DiagnosticCode::TooManyKeys, "Too many keys in definition.", endOf(token));
     }
 }
@@ -192,7 +219,7 @@ void Definition::bodyToken(const Token& token) {
     // column 1, since an empty token keeps the column of the token before it.
     if (token.kind != TokenKind::Comment && !reader_.continued() && token.at.column == 1) {
         done_ = true;
-        if (state_.observer != nullptr && reader_.atEndOfInput()) [[unlikely]]
+        if (observer_ != nullptr && reader_.textUsedUp()) [[unlikely]]
             tellLastKeySpec(token);
         return;
     }
@@ -224,54 +251,78 @@ void Definition::bodyToken(const Token& token) {
 /// while they begin with a blank or continue the line before. Leaves the reader as nextToken
 /// would have left it after those tokens. Returns true when it read a line whose first token it
 /// left to cutToken: the line is empty or may begin the next definition.
+template <bool kObserved>
 bool Definition::takeTokens() {
     const std::uint8_t* line = reader_.lineBytes();
     std::size_t end = reader_.lineSize();
     std::size_t at = reader_.scanIndex();
+    std::uint16_t lineNumber = reader_.position().line;
+    // Words whose items went in without a message leave the reader behind them, to be moved
+    // once: before anything else reads it.
+    std::uint16_t column = reader_.position().column;
+    bool took = false;
+    auto leave = [&](bool freshLine) {
+        if (took) reader_.tookTokens(at, column);
+        return freshLine;
+    };
     for (;;) {
         if (at >= end) {
-            if (reader_.endOfInput()) return false;
+            if (took) reader_.tookTokens(at, column);
+            took = false;
+            if (reader_.onLastLine()) return false;
             reader_.readSourceLine();
             end = reader_.lineSize();
             at = 0;
+            lineNumber = reader_.position().line;
             if (end == 0 || !reporter_.runIsGood() || mayBeginDefinition(line[0])) return true;
         }
         // Lines carry no trailing blanks, so a token stands before the end.
         const std::size_t start = line_scan::endOfBlanks(line, at);
         const std::uint8_t first = line[start];
-        const auto column = static_cast<std::uint16_t>(start + 1);
         if (kCharClasses[first] == CharClass::Word) {
             CommandKey key;
             const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
             at = !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
-            reader_.tookTokens(at, column);
-            const Token token{
-                TokenKind::Word,
-                std::string_view(reinterpret_cast<const char*>(line + start), at - start),
-                reader_.position()};
-            if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark)
-                wordItem(token);
-            else
-                commandItem(token, lookupFoldedWord(token.text, key, word.underscore));
+            column = static_cast<std::uint16_t>(start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
+            if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
+                reader_.tookTokens(at, column);
+                took = false;
+                wordItem(Token{TokenKind::Word, text, Position{lineNumber, column}});
+            } else {
+                took = true;
+                const Position where{lineNumber, column};
+                // The two lookups apart, so that each item's test sees what its lookup can give.
+                if (isNumberStart(first)
+                        ? commandItem<kObserved>(text, where, lookupNumber(text, word.underscore))
+                        : commandItem<kObserved>(text, where,
+                                                 lookupFoldedName(key, word.underscore)))
+                    continue;
+            }
         } else if (first == '"' || first == '\'') {
+            column = static_cast<std::uint16_t>(start + 1);
             reader_.tookTokens(start + 1, column);
+            took = false;
             quotedString(first);
             at = reader_.scanIndex();
         } else if (first == '*') {
             // The rest of the line is a comment. After it, nextToken would pass over an empty
             // line to the next.
+            column = static_cast<std::uint16_t>(start + 1);
             reader_.tookTokens(start + 1, column);
-            noteRestOfLine(ReadKind::Comment, column);
+            took = false;
+            if constexpr (kObserved) noteRestOfLine(ReadKind::Comment, column);
             reader_.readSourceLine();
-            if (reader_.atEndOfInput() || !reporter_.runIsGood()) return false;
+            if (reader_.textUsedUp() || !reporter_.runIsGood()) return false;
             end = reader_.lineSize();
             at = 0;
+            lineNumber = reader_.position().line;
             if (end != 0 && mayBeginDefinition(line[0])) return true;
             continue;
         } else {
-            return false;  // nextToken cuts it
+            return leave(false);  // nextToken cuts it
         }
-        if (!reporter_.runIsGood()) return false;
+        if (!reporter_.runIsGood()) return leave(false);
     }
 }
 
@@ -306,7 +357,7 @@ void Definition::quotedString(std::uint8_t quote) {
                               "Quoted string not closed at end of line.", at, at.column);
         }
     }
-    if (state_.observer != nullptr) [[unlikely]] {
+    if (observer_ != nullptr) [[unlikely]] {
         ReadToken token{ReadKind::String, column,
                         static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
         token.unclosed = !closed;
@@ -358,33 +409,66 @@ void Definition::wordItem(const Token& token) {
                    static_cast<std::int16_t>(result_.length), endOf(token));
         return;
     }
-    commandItem(token, lookupLineToken(token.text));
+    commandItem<true>(token.text, token.at, lookupLineToken(token.text));
 }
 
-/// The one place where a command, a count or a character code goes into the body.
-void Definition::commandItem(const Token& token, const CommandLookup& command) {
-    if (state_.observer != nullptr) [[unlikely]]
-        noteCommand(token, command);
+/// The one place where a command, a count or a character code goes into the body. The usual
+/// items go in here without the reader; the rest, and any item that does not fit, first put
+/// the reader behind the token.
+template <bool kObserved>
+inline bool Definition::commandItem(std::string_view text, Position at, CommandLookup command) {
+    if constexpr (kObserved) {
+        if (observer_ != nullptr) noteCommand(text, at, command);
+    }
     if (!command.found) {
-        warnAbout(DiagnosticCode::UnknownCommand, "Unknown command <", token, "> skipped.");
-        return;
+        if (!reporter_.showsWarning()) return true;
+    } else {
+        const std::size_t room = body_.size() - result_.length;
+        if (kPlainOpcodes[command.opcode] && room > 0) {
+            body_[result_.length] = command.opcode;  // the usual command: its opcode alone
+            result_.length = static_cast<std::uint16_t>(result_.length + 1);
+            return true;
+        }
+        // The test is signed: a code that wraps negative (past 32767) passes and gives its low
+        // byte.
+        if (command.opcode == kOpInputCh && command.value <= kMaxCharCode && !isCurrCharPending_ &&
+            room >= 2) {
+            body_[result_.length] = kOpInputCh;  // a character code: InputCh and its byte
+            body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
+            result_.length = static_cast<std::uint16_t>(result_.length + 2);
+            return true;
+        }
     }
-    if (kPlainOpcodes[command.opcode]) {
-        emitByte(command.opcode);  // the usual command: its opcode alone, wherever it stands
-        return;
-    }
-    // The test is signed: a code that wraps negative (past 32767) passes and gives its low byte.
-    if (command.opcode == kOpInputCh && command.value <= kMaxCharCode && !isCurrCharPending_) {
-        emitByte(kOpInputCh);  // a character code: InputCh and its byte
-        emitByte(static_cast<std::uint8_t>(command.value));
+    otherItem(text, at, command.found, command.opcode, command.value);
+    return false;
+}
+
+void Definition::otherItem(std::string_view text, Position at, bool found, std::uint8_t opcode,
+                           std::int16_t value) {
+    CommandLookup command;
+    command.found = found;
+    command.opcode = opcode;
+    command.value = value;
+    const Token token{TokenKind::Word, text, at};
+    reader_.tookTokens(
+        static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(token.text.data()) +
+                                 token.text.size() - reader_.lineBytes()),
+        token.at.column);
+    if (!command.found) {
+        warnQuoting(DiagnosticCode::UnknownCommand, "Unknown command <", token, "> skipped.");
         return;
     }
     operandItem(token, command);
 }
 
-/// A command refused after the first item, or one with an operand or a count.
-void Definition::operandItem(const Token& token, const CommandLookup& command) {
+/// Any command item, once the reader stands after its token.
+void Definition::operandItem(const Token& token, CommandLookup command) {
+    if (kPlainOpcodes[command.opcode]) {
+        emitByte(command.opcode);
+        return;
+    }
     bool charCode = command.opcode == kOpInputCh;
+    // The test is signed: a code that wraps negative (past 32767) passes and gives its low byte.
     bool codeFits = command.value <= kMaxCharCode;
     if (result_.length > 0 && (onlyFirst(command.opcode) || (charCode && !codeFits))) {
         warnAbout(DiagnosticCode::IgnoredInsideMacro, "<", token, "> ignored inside macro.");
@@ -412,18 +496,20 @@ void Definition::operandItem(const Token& token, const CommandLookup& command) {
     }
 }
 
-void Definition::noteCommand(const Token& token, const CommandLookup& command) {
+void Definition::noteCommand(std::string_view text, Position at, CommandLookup command) {
+    const Token token{TokenKind::Word, text, at};
     ReadToken read{ReadKind::UnknownName, token.at.column,
                    static_cast<std::uint16_t>(token.text.size())};
     if (!command.found) {
         if (kCharClasses[static_cast<std::uint8_t>(token.text[0])] != CharClass::Word)
             read.kind = ReadKind::Punctuation;
-    } else if (command.tableIndex >= 0) {
+    } else if (const int index = commandIndex(token.text); index >= 0) {
         read.kind = ReadKind::Command;
         read.code = command.opcode;
-        read.tableIndex = command.tableIndex;
+        read.tableIndex = static_cast<std::int16_t>(index);
     } else {
         read.kind = command.opcode == kOpRepeatCmd ? ReadKind::Number : ReadKind::CharCode;
+        read.code = command.value;
     }
     tell(read);
 }
@@ -491,7 +577,7 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     result.keyCount = 0;
     result.length = 0;
     result.keys = {0, 0};
-    if (reader.atEndOfInput()) return reporter.runIsGood();
+    if (reader.textUsedUp()) return reporter.runIsGood();
 
     Definition definition(state, body, result);
     Token token = reader.nextToken(false);
@@ -500,12 +586,12 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
             definition.bodyToken(token);
         else
             definition.keySpecToken(token);
-        if (reader.atEndOfInput()) definition.finish();
+        if (reader.textUsedUp()) definition.finish();
         if (definition.done()) break;
         bool freshLine = false;
         if (definition.keyFound() && reporter.runIsGood()) {
             freshLine = definition.takeTokens();
-            if (!freshLine && reader.atEndOfInput()) {
+            if (!freshLine && reader.textUsedUp()) {
                 definition.finish();
                 break;
             }
@@ -514,7 +600,7 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     }
     finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));
-    if (!reader.atEndOfInput()) reader.rewindTo(reader.position().column);
+    if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
 }
 

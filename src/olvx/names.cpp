@@ -1,13 +1,11 @@
-// The nearest table entry to a name that is in no table, and the name a label token stands
-// for: what an editor offers when a word is misspelt, compared as the compiler compares names.
+// The nearest table entry to a name that is in no table: what an editor offers when a word is
+// misspelt, compared as the compiler compares names.
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/definition_compiler.h"
-#include "compiler/labels.h"
-#include "diag/reporter.h"
 #include "olvx/olvx.h"
 #include "vocab/key_table.h"
 #include "vocab/letter_case.h"
@@ -82,11 +80,6 @@ int nearestOf(std::string_view form, const Names& names) {
     return best;
 }
 
-/// Consumes the label table's warning: only the name is wanted here.
-class NoSink : public DiagnosticSink {
-  public:
-    void report(const Message&) override {}
-};
 
 }  // namespace
 
@@ -117,10 +110,5 @@ const KeyInfo* nearestKey(std::string_view name) {
     return index < 0 ? nullptr : &table[static_cast<std::size_t>(index)];
 }
 
-std::string labelName(std::string_view token) {
-    NoSink sink;
-    Reporter reporter(sink);
-    return std::string(normalizeLabelName(reporter, Position{}, token).view());
-}
 
 }  // namespace olvx

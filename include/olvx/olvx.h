@@ -15,6 +15,7 @@
 
 #include "olvx/defaults.h"
 #include "olvx/diagnostic_code.h"
+#include "olvx/operand.h"
 
 namespace olvx {
 
@@ -128,9 +129,6 @@ CodePageResult utf8ToCodePage437(std::string_view utf8);
 
 // The editor's vocabulary, as the compiler and the text writer use it.
 
-/// What a command takes after it in a macro body.
-enum class Operand { None, Character, Label };
-
 struct CommandInfo {
     std::string_view name;  ///< as the text macro file writes it, e.g. "CursorDown"
     int opcode;
@@ -168,6 +166,12 @@ struct KeySpecKey {
 /// kept in 16 bits), or, when `afterKey` (a key of the spec was read before it), a lone
 /// letter stands for Ctrl and that letter: "^k_d" names ^k and ^d.
 KeySpecKey keySpecKey(std::string_view name, bool afterKey);
+
+/// `word` as the compiler compares a command name, and as its messages quote a word: ASCII
+/// letters in lower case, every '_' after the first character left out ("Cursor_Down" is
+/// "cursordown"). Two words name the same command when their forms are equal, and a word
+/// begins a command's name when its form begins that name's form.
+std::string commandWordForm(std::string_view word);
 
 // The tokens of a text macro file, cut exactly as the compiler cuts them.
 

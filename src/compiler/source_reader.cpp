@@ -118,7 +118,7 @@ void SourceReader::readSourceLine() {
                               {shownLine(), kTruncationColumn});
     }
     if (readFailed_) {
-        const MessageText text{"Error reading input file", source_.failureReason()};
+        const MessageText text{kReadFailedMessage, source_.failureReason()};
         reporter_.failure(DiagnosticCode::ReadFailed, text.view());
     }
 

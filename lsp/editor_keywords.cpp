@@ -1,8 +1,8 @@
 // Writes the keyword lists of the editor files from the command and key tables, so that no
 // editor file keeps a copy of its own: the Vim syntax and file type detection, the Emacs mode,
-// and the TextMate grammar and file type detection of VS Code. Each file holds its lists between a line that says
-// "BEGIN generated keywords" and one that says "END generated keywords" (the grammar, which is
-// JSON, has two patterns rewritten instead).
+// and the TextMate grammar and file type detection of VS Code. Each file holds its lists between a
+// line that says "BEGIN generated keywords" and one that says "END generated keywords" (the
+// grammar, which is JSON, has two patterns rewritten instead).
 //
 // The kind of list follows from the file's name: .json the grammar, .js the VS Code extension's
 // detection, .el the Emacs mode, ftdetect/olvx.vim Vim's detection, any other the Vim syntax.
@@ -177,8 +177,8 @@ std::string textMate(const std::string& current) {
     for (const std::string_view name : commandNames(true)) jumps.push_back(spelled(name));
     for (auto& pattern : grammar["repository"]["body"]["patterns"]) {
         if (pattern.value("name", "") == "support.function.command.olvx-macros") {
-            pattern["match"] = "(?i)(?<!" + word + ")(?:" + joined(commands, "|") + ")(?!" +
-                               word + ")";
+            pattern["match"] =
+                "(?i)(?<!" + word + ")(?:" + joined(commands, "|") + ")(?!" + word + ")";
         } else if (pattern.contains("captures") && pattern["captures"].contains("1") &&
                    pattern["captures"]["1"].value("name", "") ==
                        "keyword.control.jump.olvx-macros") {

@@ -40,7 +40,11 @@ std::size_t MacroText::keySpecEnd(const Document& document, std::size_t line) co
     const Token& key = tokens[it->keyToken];
     if (key.line != line || key.begin != 0) return std::string_view::npos;
     const std::string_view content = document.line(line);
-    return std::min(content.find_first_of(" \t"), content.size());
+    std::size_t end = 0;
+    while (end < content.size() &&
+           byteClass(static_cast<std::uint8_t>(content[end])) != ByteClass::Blank)
+        ++end;
+    return end;
 }
 
 long MacroText::tokenAt(std::size_t line, std::size_t byteInLine) const {

@@ -49,7 +49,7 @@ struct MacroText {
     /// or -1.
     long tokenBefore(std::size_t line, std::size_t byteInLine) const;
     /// The end (a byte of the line) of the key spec that begins a definition on `line`, or npos
-    /// when no definition begins there: every byte up to the first space or tab.
+    /// when no definition begins there: every byte up to the first blank.
     std::size_t keySpecEnd(const Document& document, std::size_t line) const;
     /// The bytes of `token` in `document`.
     static std::string_view textOf(const Document& document, const Token& token) {

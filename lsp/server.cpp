@@ -635,13 +635,12 @@ json Server::hover(const json& params) {
             break;
         }
         case ScanKind::Number:
-            value = "`" + std::string(text) +
-                    "`: repeat count (2 to 10000) of the item before: RepeatCmd, the count less "
-                    "one, Return";
+            value = "`" + std::string(text) + "`: repeat count " + std::to_string(token.code) +
+                    " of the item before (2 to 10000): RepeatCmd, the count less one, Return";
             break;
         case ScanKind::CharCode:
-            value = "`" + std::string(text) +
-                    "`: character code (0 to 255): InputCh and that character";
+            value = "`" + std::string(text) + "`: character code " + std::to_string(token.code) +
+                    " (0 to 255): InputCh and that character";
             break;
         default:
             return nullptr;

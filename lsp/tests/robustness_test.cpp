@@ -130,9 +130,8 @@ int runServer(const std::string& input, std::string& output, const std::string& 
     const std::string in = dir + "/olvx-lsp-input";
     const std::string out = dir + "/olvx-lsp-output";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command =
-        std::string(OLVX_LSP_BINARY) + " " + args + " <" + in +
-        (full ? " >/dev/full 2>" + out : " >" + out + " 2>&1");
+    const std::string command = std::string(OLVX_LSP_BINARY) + " " + args + " <" + in +
+                                (full ? " >/dev/full 2>" + out : " >" + out + " 2>&1");
     const int status = std::system(command.c_str());
     std::ifstream file(out, std::ios::binary);
     std::stringstream bytes;
@@ -186,7 +185,8 @@ std::vector<json> framesOf(const std::string& output) {
     std::string body;
     std::string error;
     std::vector<json> out;
-    while (reader.next(body, error) == FrameReader::Status::Message) out.push_back(json::parse(body));
+    while (reader.next(body, error) == FrameReader::Status::Message)
+        out.push_back(json::parse(body));
     return out;
 }
 

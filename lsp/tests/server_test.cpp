@@ -379,6 +379,17 @@ TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
     EXPECT_EQ(shownMessages().back(), "The macros were not formatted: the text has errors.");
 }
 
+TEST_F(ServerTest, FormattingKeepsHighCharacterCodesAndCharacters) {
+    initialize();
+    open("f1 #233   CursorDown \"caf\xC3\xA9\"\n");
+    const json edits =
+        request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"];
+    ASSERT_EQ(edits.size(), 1u);
+    const std::string text = edits[0]["newText"];
+    EXPECT_EQ(text, "f1      #233 CursorDown \"caf\xC3\xA9\"");
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+}
+
 TEST_F(ServerTest, FormatsARangeOfLinesAlone) {
     initialize();
     open("f1  Copy\nf2  Paste\nf3  Cut\n");
@@ -406,7 +417,7 @@ TEST_F(ServerTest, AcceptsParamsThatAreNullOrAbsent) {
 
 TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
     initialize();
-    open("^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown\n");
+    open("^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n");
     const struct {
         int line;
         int character;
@@ -418,6 +429,8 @@ TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
         {0, 20, "**isCurrChar**: command, opcode 200, followed by a one-character quoted string"},
         {0, 36, "`Cursr_Dwn`: unknown command; did you mean **CursorDown**?"},
         {1, 2, "`bogus`: unknown key"},
+        {1, 21, "`12ab`: repeat count 12 of the item before"},
+        {1, 26, "`#013`: character code 13"},
     };
     for (const auto& c : cases) EXPECT_PRED2(startsWith, hoverAt(c.line, c.character), c.prefix);
     EXPECT_NE(hoverAt(0, 3).find("written `d` after the first key"), std::string::npos);

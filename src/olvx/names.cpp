@@ -80,7 +80,6 @@ int nearestOf(std::string_view form, const Names& names) {
     return best;
 }
 
-
 }  // namespace
 
 const CommandInfo* nearestCommand(std::string_view word) {
@@ -109,6 +108,5 @@ const KeyInfo* nearestKey(std::string_view name) {
     const int index = nearestOf(lowerForm(name), forms);
     return index < 0 ? nullptr : &table[static_cast<std::size_t>(index)];
 }
-
 
 }  // namespace olvx

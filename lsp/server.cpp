@@ -2,7 +2,9 @@
 #include "server.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <utility>
 
 #include "diagnostics.h"
 #include "formatting.h"
@@ -30,6 +32,24 @@ constexpr int kTokenString = 3;
 constexpr int kTokenVariable = 4;
 constexpr int kTokenComment = 5;
 constexpr int kTokenOperator = 6;
+constexpr int kDeclaration = 1;  ///< the modifier of a label's definition
+/// The semantic token type and modifiers of each kind, in ScanKind's order; -1: not coloured
+/// (what the compiler skips).
+constexpr std::array<std::pair<int, int>, 11> kColours = {{
+    {kTokenMacro, 0},                // KeySpec
+    {kTokenFunction, 0},             // Command
+    {-1, 0},                         // UnknownName
+    {kTokenNumber, 0},               // Number
+    {kTokenString, 0},               // CharCode
+    {kTokenVariable, kDeclaration},  // LabelDef
+    {kTokenVariable, 0},             // LabelRef
+    {kTokenString, 0},               // String
+    {kTokenComment, 0},              // Comment
+    {kTokenOperator, 0},             // Punctuation
+    {kTokenComment, 0},              // Skipped
+}};
+static_assert(static_cast<std::size_t>(ScanKind::Skipped) + 1 == kColours.size(),
+              "a colour for every kind of token");
 
 /// A request's failure that becomes its error response.
 struct RequestError {
@@ -792,39 +812,7 @@ json Server::semanticTokens(const json& params) {
     long long lastLine = 0;
     long long lastStart = 0;
     for (const Token& token : macrosOf(*open).tokens) {
-        int type = -1;
-        int modifiers = 0;
-        switch (token.kind) {
-            case ScanKind::KeySpec:
-                type = kTokenMacro;
-                break;
-            case ScanKind::Command:
-                type = kTokenFunction;
-                break;
-            case ScanKind::Number:
-                type = kTokenNumber;
-                break;
-            case ScanKind::CharCode:
-            case ScanKind::String:
-                type = kTokenString;
-                break;
-            case ScanKind::LabelDef:
-                type = kTokenVariable;
-                modifiers = 1;  // declaration
-                break;
-            case ScanKind::LabelRef:
-                type = kTokenVariable;
-                break;
-            case ScanKind::Comment:
-            case ScanKind::Skipped:
-                type = kTokenComment;
-                break;
-            case ScanKind::Punctuation:
-                type = kTokenOperator;
-                break;
-            case ScanKind::UnknownName:
-                break;  // what the compiler skips stays uncoloured
-        }
+        const auto [type, modifiers] = kColours[static_cast<std::size_t>(token.kind)];
         if (type < 0 || token.end <= token.begin) continue;
         const Position start = document.positionAt(token.line, token.begin);
         const Position end = document.positionAt(token.line, token.end);

@@ -12,6 +12,7 @@
 #include "formatting.h"
 #include "macro_text.h"
 #include "reliability/macro_generator.h"
+#include "reliability/roundtrip_check.h"
 
 namespace olvx::lsp {
 namespace {
@@ -131,15 +132,9 @@ std::string generatedText(std::uint64_t seed, bool mangle) {
     const reliability::Layout layout = reliability::randomLayout(random);
     const std::string binary =
         reliability::buildMacroFile(reliability::randomMacroFile(random, layout));
-    TextOptions options;
-    options.lineWidth = layout.width;
-    options.indent = layout.indent;
-    options.continuationMarks = layout.continuation;
-    options.doubleQuotes = layout.doubleQuotes;
-    options.underscores = layout.underscores;
-    options.mixedCase = layout.mixedCase;
-    std::string text =
-        writeText(std::vector<std::uint8_t>(binary.begin(), binary.end()), options).text;
+    std::string text = writeText(std::vector<std::uint8_t>(binary.begin(), binary.end()),
+                                 reliability::textOptions(layout))
+                           .text;
     if (!mangle || text.empty()) return text;
     static const std::vector<std::string> kWords = {"Bogus", "Jump", " ", "\"", "'", "&",
                                                     "\n",    "x:",   "#", "9",  "*", "isCurrChar"};

@@ -363,13 +363,13 @@ const MacroText& Server::macrosOf(OpenDocument& open) {
 void Server::didOpen(const json& params) {
     const json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
-    const json& text = item.at("text");
-    if (!text.is_string()) {
+    const auto text = item.find("text");
+    if (text == item.end() || !text->is_string()) {
         showMessage(kMessageError, "olvx-lsp cannot take " + uri + ": its text is not a string.");
         return;
     }
     OpenDocument open;
-    open.document = Document(text.get<std::string>(), encoding_);
+    open.document = Document(text->get<std::string>(), encoding_);
     open.version = item.value("version", 0LL);
     warnIfBinary(uri, open.document.text());
     documents_.insert_or_assign(uri, std::move(open));

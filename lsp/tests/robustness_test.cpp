@@ -2,6 +2,7 @@
 // positions, and a client that goes away.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -126,9 +127,12 @@ TEST(Robustness, DamagedMessagesGetAnErrorOrNothing) {
 /// With `full`, standard output is /dev/full and `output` is what it wrote to standard error.
 int runServer(const std::string& input, std::string& output, const std::string& args = "",
               bool full = false) {
+    // Names of this process and call alone: the tests run in parallel processes.
+    static int calls = 0;
     const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "/olvx-lsp-input";
-    const std::string out = dir + "/olvx-lsp-output";
+    const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++calls);
+    const std::string in = dir + "/olvx-lsp-input-" + tag;
+    const std::string out = dir + "/olvx-lsp-output-" + tag;
     std::ofstream(in, std::ios::binary) << input;
     const std::string command = std::string(OLVX_LSP_BINARY) + " " + args + " <" + in +
                                 (full ? " >/dev/full 2>" + out : " >" + out + " 2>&1");
@@ -137,6 +141,8 @@ int runServer(const std::string& input, std::string& output, const std::string& 
     std::stringstream bytes;
     bytes << file.rdbuf();
     output = bytes.str();
+    std::remove(in.c_str());
+    std::remove(out.c_str());
     return status;
 }
 

@@ -117,7 +117,8 @@ std::string keyHover(std::string_view written, const Token& token) {
     if (token.code < 0) return "`" + std::string(written) + "`: unknown key";
     std::string value = "`" + std::string(token.tableName.empty() ? written : token.tableName) +
                         "`: key code " + std::to_string(token.code);
-    if (!token.tableName.empty() && written.size() < token.tableName.size())
+    // A lone letter after the first key names the Ctrl key of that letter.
+    if (written.size() == 1 && token.tableName.size() == 2 && token.tableName[0] == '^')
         value += ", written `" + std::string(written) + "` after the first key";
     value += ".\n\nWritten in any case, or as its key code in decimal (`" +
              std::to_string(token.code) + "`); two keys are joined by `_`.";
@@ -812,7 +813,9 @@ json Server::semanticTokens(const json& params) {
     long long lastLine = 0;
     long long lastStart = 0;
     for (const Token& token : macrosOf(*open).tokens) {
-        const auto [type, modifiers] = kColours[static_cast<std::size_t>(token.kind)];
+        auto [type, modifiers] = kColours[static_cast<std::size_t>(token.kind)];
+        // A single character other than the continuation mark names no command.
+        if (token.kind == ScanKind::Punctuation && !isAmpersand(document, token)) type = -1;
         if (type < 0 || token.end <= token.begin) continue;
         const Position start = document.positionAt(token.line, token.begin);
         const Position end = document.positionAt(token.line, token.end);

@@ -417,7 +417,7 @@ TEST_F(ServerTest, AcceptsParamsThatAreNullOrAbsent) {
 
 TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
     initialize();
-    open("^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n");
+    open("^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n059_1 Copy\n");
     const struct {
         int line;
         int character;
@@ -431,6 +431,8 @@ TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
         {1, 2, "`bogus`: unknown key"},
         {1, 21, "`12ab`: repeat count 12 of the item before"},
         {1, 26, "`#013`: character code 13"},
+        {2, 1, "`f1`: key code 59.\n\n"},  // a key code in decimal is the key it names
+        {2, 4, "`@escape`: key code 1.\n\n"},
     };
     for (const auto& c : cases) EXPECT_PRED2(startsWith, hoverAt(c.line, c.character), c.prefix);
     EXPECT_NE(hoverAt(0, 3).find("written `d` after the first key"), std::string::npos);
@@ -438,11 +440,12 @@ TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
 
 TEST_F(ServerTest, ColoursWhatTheCompilerReads) {
     initialize();
-    open("* c\nf1 CursorDown 3 #9 \"s\" top: Jump top & Bogus\n");
+    open("* c\nf1 CursorDown 3 #9 \"s\" top: Jump top & Bogus ;\n");
     const json data = request("textDocument/semanticTokens/full",
                               {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
     // line delta, start delta, length, type, modifiers: comment, key, command, number, code,
-    // string, label definition, command, label, `&`; the unknown name is left out.
+    // string, label definition, command, label, `&`; the unknown name and `;` (an unknown
+    // command to the compiler) are left out.
     const std::vector<int> expected = {0, 0, 3, 5, 0, 1, 0, 2, 0, 0, 0, 3, 10, 1, 0, 0, 11,
                                        1, 2, 0, 0, 2, 2, 3, 0, 0, 3, 3, 3, 0,  0, 4, 4, 4,
                                        1, 0, 5, 4, 1, 0, 0, 5, 3, 4, 0, 0, 4,  1, 6, 0};

@@ -15,9 +15,11 @@
 namespace olvx::lsp {
 namespace {
 
-const char* const kRequests[] = {"textDocument/completion",     "textDocument/hover",
-                                 "textDocument/definition",     "textDocument/references",
-                                 "textDocument/documentSymbol", "textDocument/formatting"};
+const char* const kRequests[] = {"textDocument/completion",         "textDocument/hover",
+                                 "textDocument/definition",         "textDocument/references",
+                                 "textDocument/documentSymbol",     "textDocument/formatting",
+                                 "textDocument/rangeFormatting",    "textDocument/codeAction",
+                                 "textDocument/semanticTokens/full"};
 
 std::string randomText(std::mt19937& random, std::size_t length) {
     // Mostly the language's own pieces, with arbitrary bytes among them.
@@ -80,7 +82,12 @@ TEST(Robustness, RandomDocumentsEditsAndPositionsGetAnswers) {
                 {"jsonrpc", "2.0"},
                 {"id", step + 1},
                 {"method", kRequests[random() % std::size(kRequests)]},
-                {"params", {{"textDocument", {{"uri", "file:///r"}}}, {"position", position}}}};
+                {"params",
+                 {{"textDocument", {{"uri", "file:///r"}}},
+                  {"position", position},
+                  {"range",
+                   {{"start", position},
+                    {"end", {{"line", coordinate()}, {"character", coordinate()}}}}}}}};
             server.handleMessage(request.dump());
             ++requests;
         }

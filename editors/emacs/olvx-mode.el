@@ -94,7 +94,8 @@
     (eq (char-before) ?&)))
 
 (defun olvx-indent-line ()
-  "Indent the current line: a line of a body to `olvx-indent', a key spec to column 0."
+  "Indent the current line.
+A line of a body goes to `olvx-indent', a key spec stays in column 0."
   (interactive)
   (let ((defines (save-excursion
                    (beginning-of-line)
@@ -112,7 +113,8 @@
             (when (> offset 0) (move-to-column (+ olvx-indent offset)))))))))
 
 (defun olvx--text-macro-file-p ()
-  "Whether the buffer holds text macros: the header olvx /T writes, or a first definition."
+  "Whether the buffer holds text macros.
+That is the header olvx /T writes, or a first line that defines a macro."
   (save-excursion
     (goto-char (point-min))
     (let ((case-fold-search t))
@@ -141,12 +143,14 @@
 (add-to-list 'magic-mode-alist '(olvx--text-macro-file-p . olvx-mode))
 
 (defun olvx--eglot-contact (&optional _interactive)
-  "The command eglot starts for `olvx-mode', or an error that says what is missing."
+  "The command eglot starts for `olvx-mode'.
+Signals an error that says what is missing when the program is not found."
   (if (executable-find olvx-lsp-program)
       (list olvx-lsp-program "--stdio")
     (user-error "olvx-lsp was not found (olvx-lsp-program is %S): install the olvx package, \
 or set olvx-lsp-program to its full file name" olvx-lsp-program)))
 
+(defvar eglot-server-programs)
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs '(olvx-mode . olvx--eglot-contact)))
 

@@ -13,6 +13,10 @@ if ! emacs --batch --eval "(require 'eglot)" >/dev/null 2>&1; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The mode compiles without a warning.
+cp "$here/../../../editors/emacs/olvx-mode.el" "$work/"
+emacs --batch --eval "(setq byte-compile-error-on-warn t)" -f batch-byte-compile "$work/olvx-mode.el"
+rm -f "$work/olvx-mode.el" "$work/olvx-mode.elc"
 printf 'f1 CursorDwn Copy\n   Bogus\n' >"$work/two.omt"
 printf '* my macros\nf9   BegLine "Hi" #13\n' >"$work/hello.txt"
 server=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")

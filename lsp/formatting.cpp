@@ -224,7 +224,10 @@ FormatResult formatDocument(const Document& document, const MacroText& macros, c
                   [](const LineEdit& a, const LineEdit& b) { return a.line < b.line; });
         return trial;
     };
+    // Each check compiles the whole text: past this many, what is left stays as written.
+    int checksLeft = 256;
     const auto tryAdd = [&](const auto& self, std::size_t from, std::size_t to) -> void {
+        if (from == to || checksLeft-- <= 0) return;
         std::vector<LineEdit> trial = merged(from, to);
         if (passes(trial)) {
             accepted = std::move(trial);

@@ -283,6 +283,7 @@ void Server::notify(const std::string& method, const json& params) {
             applySettings(settings.contains("olvx") ? settings["olvx"] : settings);
             for (auto& [uri, open] : documents_) {
                 open.changed = true;
+                open.scanned = false;
                 open.analyzed = false;
             }
         }
@@ -345,6 +346,9 @@ void Server::applySettings(const json& settings) {
     }
     compile_.warningLimit =
         clampedInt(settings.value("warningLimit", json()), compile_.warningLimit);
+    // The text is read as olvx --utf8 reads it: characters stored as their code page 437 bytes.
+    if (const json utf8 = settings.value("utf8", json()); utf8.is_boolean())
+        compile_.utf8 = utf8.get<bool>();
 }
 
 Server::OpenDocument* Server::find(const json& params) {
@@ -355,7 +359,7 @@ Server::OpenDocument* Server::find(const json& params) {
 
 const MacroText& Server::macrosOf(OpenDocument& open) {
     if (!open.scanned) {
-        open.macros = scanMacroText(open.document);
+        open.macros = scanMacroText(open.document, ScanOptions{compile_.utf8});
         open.scanned = true;
     }
     return open.macros;

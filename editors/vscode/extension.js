@@ -15,6 +15,7 @@ function settings() {
   const config = vscode.workspace.getConfiguration("olvx");
   return {
     warningLimit: config.get("warningLimit"),
+    utf8: config.get("utf8"),
     format: config.get("format"),
   };
 }

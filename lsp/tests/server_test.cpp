@@ -390,6 +390,17 @@ TEST_F(ServerTest, FormattingKeepsHighCharacterCodesAndCharacters) {
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
 }
 
+TEST_F(ServerTest, ReadsTheTextAsUtf8WhenTold) {
+    initialize();
+    open("f1 \"caf\xC3\xA9 \xE2\x82\xAC\" Copy\n");
+    EXPECT_TRUE(diagnostics().empty());  // the editor's bytes, whatever they are
+    notify("workspace/didChangeConfiguration", {{"settings", {{"olvx", {{"utf8", true}}}}}});
+    const json got = diagnostics();
+    ASSERT_EQ(got.size(), 1u) << got.dump();
+    EXPECT_EQ(got[0]["code"], "not-in-code-page");  // é is in code page 437, € is not
+    EXPECT_EQ(got[0]["range"], range(0, 9, 0, 10));
+}
+
 TEST_F(ServerTest, FormatsARangeOfLinesAlone) {
     initialize();
     open("f1  Copy\nf2  Paste\nf3  Cut\n");
@@ -417,7 +428,8 @@ TEST_F(ServerTest, AcceptsParamsThatAreNullOrAbsent) {
 
 TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
     initialize();
-    open("^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n059_1 Copy\n");
+    open(
+        "^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n059_1 Copy\n");
     const struct {
         int line;
         int character;

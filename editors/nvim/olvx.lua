@@ -3,7 +3,7 @@
 --   vim.opt.runtimepath:append("/path/to/olvx/editors/vim")
 --   dofile("/path/to/olvx/editors/nvim/olvx.lua")
 -- vim.g.olvx_lsp_cmd overrides the command ({ "olvx-lsp" }); vim.g.olvx_lsp_settings holds the
--- settings (warningLimit, format = { lineWidth, indent }). The olvx package installs this file
+-- settings (warningLimit, utf8, format = { lineWidth, indent }). The olvx package installs this file
 -- as a plugin of Neovim, with the file type and syntax of editors/vim.
 
 -- Installed as a plugin (share/nvim/site/plugin) and perhaps loaded again from init.lua: one

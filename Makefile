@@ -60,12 +60,16 @@ PACKAGE_BUILD ?= build-package
 # Built with Debian's hardening flags (dpkg-buildflags, without its -g), which a new build
 # directory takes in.
 HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# The VS Code extension goes in too where npm is there to build it (make vsix).
 package:
 	scripts/install-deps package
+	if command -v npm >/dev/null 2>&1; then $(MAKE) vsix BUILD=$(PACKAGE_BUILD); fi
 	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
 	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
 	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
+		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON \
+		-DOLVX_VSIX="$$(test -f $(PACKAGE_BUILD)/olvx-macros.vsix && echo $(abspath $(PACKAGE_BUILD))/olvx-macros.vsix)" \
+		$(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/packages/*.deb $(PACKAGE_BUILD)/packages/*.tar.gz
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"

@@ -235,4 +235,15 @@ std::string labelName(std::string_view token);
 enum class ByteClass : std::uint8_t { Blank, Word, LineFeed, EndMark, Other };
 ByteClass byteClass(std::uint8_t byte);
 
+// Names for editors and other tools.
+
+/// The command `word` was most likely meant to be: the command it names, else the table entry
+/// a few edits away (a letter changed, added, dropped, or two neighbours swapped; compared as
+/// the compiler compares command names), else nullptr. A tie goes to a name with the same first
+/// letter, then to the earlier entry.
+const CommandInfo* nearestCommand(std::string_view word);
+/// The key `name` (one key name of a key spec) was most likely meant to be, as nearestCommand
+/// finds it; a key the compiler refuses in a key spec is never given.
+const KeyInfo* nearestKey(std::string_view name);
+
 }  // namespace olvx

@@ -29,10 +29,10 @@ build:
 program:
 	scripts/install-deps build
 	if [ -f $(BUILD)/CMakeCache.txt ]; then \
-		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	else \
 		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -45,9 +45,9 @@ example: program
 	./$(BUILD)/olvx $(BUILD)/example.mac $(BUILD)/example.txt /T /A-
 	cat $(BUILD)/example.txt
 
-# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]
+# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]; either may hold blanks (not '"').
 install: program
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The .deb and the .tar.gz, in $(PACKAGE_BUILD)/packages/, from a release build for /usr.
 PACKAGE_BUILD ?= build-package

@@ -2,8 +2,10 @@
 // a time, and the image it fills written in one block.
 #include "driver/binary_output_run.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "compiler/block_source.h"
 #include "compiler/image_compiler.h"
@@ -22,8 +24,10 @@ class FileBlockSource : public BlockSource {
   public:
     /// With `skipByteOrderMark`, a UTF-8 byte-order mark that the file begins with is passed
     /// over.
-    FileBlockSource(RunContext& ctx, bool skipByteOrderMark)
-        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark) {}
+    /// `preread` holds the whole text when it was read before the run began (see readAhead);
+    /// the file is read block by block otherwise.
+    FileBlockSource(RunContext& ctx, bool skipByteOrderMark, const std::vector<std::uint8_t>* preread)
+        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark), preread_(preread) {}
 
     std::span<const std::uint8_t> next() override {
         std::span<const std::uint8_t> block = nextBlock();
@@ -44,7 +48,12 @@ class FileBlockSource : public BlockSource {
             return {};
         }
         std::size_t done = 0;
-        if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
+        if (preread_ != nullptr) {
+            done = std::min(buffer_.size(), preread_->size() - prereadAt_);
+            std::copy_n(preread_->begin() + static_cast<std::ptrdiff_t>(prereadAt_), done,
+                        buffer_.begin());
+            prereadAt_ += done;
+        } else if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
             ctx_.ioStatus = IoReadFailed;
             failed_ = true;
             return {};
@@ -57,6 +66,8 @@ class FileBlockSource : public BlockSource {
 
     RunContext& ctx_;
     bool skipByteOrderMark_;
+    const std::vector<std::uint8_t>* preread_;
+    std::size_t prereadAt_ = 0;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
@@ -72,13 +83,33 @@ void writeImage(RunContext& ctx, std::uint16_t end) {
     checkIo(ctx, true);
 }
 
+/// Reads the whole text into `text` when it is no regular file (a pipe, a terminal), which may
+/// take as long as its writer likes: the binary macro file appended to is locked only once the
+/// text is all there. False, with the failure reported, when the text cannot be read.
+bool readAhead(RunContext& ctx, std::vector<std::uint8_t>& text, bool& preread) {
+    HandleStatus input;
+    preread = !ctx.platform.statHandle(ctx.input.handle, input) || !input.isRegular;
+    if (!preread) return true;
+    std::array<std::uint8_t, kTextBlockSize> block{};
+    for (;;) {
+        std::size_t done = 0;
+        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, ctx.input, block, done));
+        if (!checkIo(ctx, false)) return false;
+        text.insert(text.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(done));
+        if (done < block.size()) return true;
+    }
+}
+
 /// Every step up to the compile; false as soon as one fails.
-bool openFiles(RunContext& ctx, std::uint16_t& start) {
+bool openFiles(RunContext& ctx, std::uint16_t& start, std::vector<std::uint8_t>& text,
+               bool& preread) {
+    preread = false;
     ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.input));
     if (!checkIo(ctx, false)) return false;
 
     start = kHeaderSize;
     if (ctx.options.append && ctx.binaryFile.exists) {
+        if (!ctx.longOptions.check && !readAhead(ctx, text, preread)) return false;
         // A file that fails the checks stops the run here, before it is opened for writing.
         if (!loadBinaryMacroFile(ctx, ctx.output.handle())) {
             ctx.output.discard();
@@ -111,9 +142,11 @@ void runBinaryOutput(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
     ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     std::uint16_t start = kHeaderSize;
-    if (openFiles(ctx, start)) {
+    std::vector<std::uint8_t> text;
+    bool preread = false;
+    if (openFiles(ctx, start, text, preread)) {
         const bool utf8 = ctx.longOptions.utf8;
-        FileBlockSource source(ctx, utf8);
+        FileBlockSource source(ctx, utf8, preread ? &text : nullptr);
         CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start, utf8);
         if (ctx.longOptions.check) {
             // Nothing was opened for writing.

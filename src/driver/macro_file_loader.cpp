@@ -16,8 +16,10 @@ bool loadBinaryMacroFile(RunContext& ctx, FileHandle& handle) {
     int valid = -1;
     // Standard input's size is known only once it is read.
     if (file.standardStream || macroFileSizeFits(file.size)) {
-        const OpenMode mode =
-            ctx.options.runMode == RunMode::TextOutput ? OpenMode::Read : OpenMode::Update;
+        // --check reads only: the file is neither opened for writing nor locked.
+        const OpenMode mode = ctx.options.runMode == RunMode::TextOutput || ctx.longOptions.check
+                                  ? OpenMode::Read
+                                  : OpenMode::Update;
         ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, handle));
         if (!checkIo(ctx, false)) return false;
         // One byte more than a file may hold: the file may have grown since it was looked at,

@@ -16,10 +16,15 @@ bool checkIo(RunContext& ctx, bool write) {
     if (ctx.fileFailureTold || (!write && !ctx.reporter.runIsGood())) return false;
 
     std::string text;
+    const FileInfo& output =
+        ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
     if (status == IoLinkNotFollowed) {
-        const FileInfo& output =
-            ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
         text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
+    } else if (status == IoNotOwned) {
+        text = "Output file " + printableName(output.name) + " is owned by another user; not replaced.";
+    } else if (status == IoLockTimedOut) {
+        text = "Output file " + printableName(output.name) +
+               " is still locked by another program; nothing written.";
     } else {
         text = write ? "Error writing output file" : "Error reading input file";
         if (status == IoNotAFileName) {
@@ -38,14 +43,26 @@ bool checkIo(RunContext& ctx, bool write) {
 bool outputKeepsItsKind(RunContext& ctx) {
     const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
     const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
-    if (output.standardStream) return true;
-    // Devices and pipes are written as they are, and are never read here.
-    PathStatus status = ctx.platform.statPath(output.name);
-    if (!status.exists || !status.isRegular) return true;
     std::array<std::uint8_t, kHeaderSize> start{};
     std::size_t done = 0;
     PlatformHandle handle = kNoHandle;
-    int opened = ctx.platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    int opened = 0;
+    if (output.standardStream) {
+        // A regular file behind standard output is looked at as a named one is: read from its
+        // start by a handle of its own.
+        PlatformHandle stream = kNoHandle;
+        if (ctx.platform.openStandardStream(true, stream) != 0) return true;
+        HandleStatus behind;
+        const bool regular = ctx.platform.statHandle(stream, behind) && behind.isRegular;
+        opened = regular ? ctx.platform.reopenForReading(stream, handle) : ENOTSUP;
+        ctx.platform.closeHandle(stream);
+        if (opened != 0) return true;
+    } else {
+        // Devices and pipes are written as they are, and are never read here.
+        PathStatus status = ctx.platform.statPath(output.name);
+        if (!status.exists || !status.isRegular) return true;
+        opened = ctx.platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    }
     // A file that the user may write but not read is left to the opening for writing.
     if (opened == EACCES || opened == EPERM) return true;
     // A failure to look at the file that is to be written is a failure of the output.

@@ -11,6 +11,7 @@
 #include "driver/prompts.h"
 #include "driver/text_output_run.h"
 #include "olvx/version.h"
+#include "textout/text_file_writer.h"
 #include "vocab/reference_list.h"
 
 namespace olvx {
@@ -154,7 +155,18 @@ void showUsage(RunContext& ctx) {
 }
 
 int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle& handle) {
-    if (!file.standardStream) return openFile(ctx.platform, file.name, mode, handle);
+    if (!file.standardStream) {
+        LockWait wait;
+        wait.milliseconds = ctx.longOptions.lockWaitSeconds * 1000;
+        wait.waiting = [&ctx](const std::string& name) {
+            // Shown at once: the user learns why nothing happens for a while.
+            Console& console = ctx.console;
+            if (console.lineOpen()) console.newLine();
+            console.putLine("Waiting for " + printableName(name) + ", locked by another program...");
+            console.flush();
+        };
+        return openFile(ctx.platform, file.name, mode, handle, wait);
+    }
     handle = FileHandle{};
     return ctx.platform.openStandardStream(mode != OpenMode::Read, handle.handle);
 }
@@ -181,6 +193,11 @@ int runProgram(RunContext& ctx) {
     if (reading.options.info != InfoRequest::None) {
         ctx.console.putText(infoText(reading.options.info));
         ctx.console.flush();
+        // The text asked for is the whole result: one that did not arrive is a failure.
+        if (ctx.console.writeFailed()) {
+            ctx.platform.writeStandardError(std::string_view("olvx: error writing standard output\n"));
+            return 1;
+        }
         return 0;
     }
     ctx.longOptions = reading.options;

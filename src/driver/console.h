@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxAnswerLength = 64;
 
 class Console {
   public:
-    explicit Console(Platform& platform) : platform_(platform) {}
+    explicit Console(ConsoleStreams& platform) : platform_(platform) {}
     ~Console() { flush(); }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -54,7 +54,7 @@ class Console {
     /// The next byte of standard input, or -1 at its end.
     int nextInputByte();
 
-    Platform& platform_;
+    ConsoleStreams& platform_;
     std::array<char, 4096> out_{};
     std::size_t outLength_ = 0;
     std::array<char, 512> in_{};

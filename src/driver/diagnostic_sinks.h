@@ -14,7 +14,7 @@ namespace olvx {
 /// naming the file `file` (read when a message comes); progress dots stay on the console.
 class LineDiagnosticSink : public DiagnosticSink {
   public:
-    LineDiagnosticSink(Console& console, Platform& platform, DiagnosticsFormat format,
+    LineDiagnosticSink(Console& console, ConsoleStreams& platform, DiagnosticsFormat format,
                        const std::string& file, bool dots)
         : console_(console), platform_(platform), format_(format), file_(file), dots_(dots) {}
     void report(const Message& message) override;
@@ -24,7 +24,7 @@ class LineDiagnosticSink : public DiagnosticSink {
 
   private:
     Console& console_;
-    Platform& platform_;
+    ConsoleStreams& platform_;
     DiagnosticsFormat format_;
     const std::string& file_;
     bool dots_;

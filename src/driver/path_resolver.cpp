@@ -43,7 +43,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
     return globMatch(pattern, name, false);
 }
 
-bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
+bool resolvePath(FileSystem& platform, std::string_view name, std::string& path) {
     if constexpr (host::kWindowsNames) return resolveWindowsPath(platform, name, path);
     std::string full;
     if (name.empty() || name[0] != '/') {
@@ -87,7 +87,7 @@ bool resolvePath(Platform& platform, std::string_view name, std::string& path) {
     return true;
 }
 
-LookupResult lookupExactName(Platform& platform, const std::string& path) {
+LookupResult lookupExactName(FileSystem& platform, const std::string& path) {
     LookupResult result;
     PathStatus status = platform.statPath(path);
     if (status.exists && !status.isDirectory) {
@@ -98,7 +98,7 @@ LookupResult lookupExactName(Platform& platform, const std::string& path) {
     return result;
 }
 
-bool takeMatchedFile(Platform& platform, std::string path, LookupResult& result) {
+bool takeMatchedFile(FileSystem& platform, std::string path, LookupResult& result) {
     PathStatus status = platform.statPath(path);
     if (!status.exists || !status.isRegular) return false;
     result.found = true;
@@ -107,7 +107,7 @@ bool takeMatchedFile(Platform& platform, std::string path, LookupResult& result)
     return true;
 }
 
-LookupResult lookupFile(Platform& platform, const std::string& path) {
+LookupResult lookupFile(FileSystem& platform, const std::string& path) {
     if constexpr (host::kWindowsNames) return lookupWindowsFile(platform, path);
     LookupResult result;
     std::size_t slash = path.rfind('/');

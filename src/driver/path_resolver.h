@@ -13,7 +13,7 @@ namespace olvx {
 /// Turns `name` into an absolute path with "." and ".." folded and repeated '/' removed,
 /// case kept; a directory gets "*" appended. Returns false (and leaves `path` alone) when
 /// the current directory cannot be told.
-bool resolvePath(Platform& platform, std::string_view name, std::string& path);
+bool resolvePath(FileSystem& platform, std::string_view name, std::string& path);
 
 /// True when `name` holds a '*' or '?' wildcard.
 bool hasWildcards(std::string_view name);
@@ -32,12 +32,12 @@ struct LookupResult {
     PathStatus status;
 };
 
-LookupResult lookupFile(Platform& platform, const std::string& path);
+LookupResult lookupFile(FileSystem& platform, const std::string& path);
 
 /// The look-up of a name without wildcards: found when it exists and is no directory (a device
 /// such as /dev/null counts).
-LookupResult lookupExactName(Platform& platform, const std::string& path);
+LookupResult lookupExactName(FileSystem& platform, const std::string& path);
 /// Takes a file that a pattern matched when it is a regular file; true when it was taken.
-bool takeMatchedFile(Platform& platform, std::string path, LookupResult& result);
+bool takeMatchedFile(FileSystem& platform, std::string path, LookupResult& result);
 
 }  // namespace olvx

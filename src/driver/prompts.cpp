@@ -49,7 +49,7 @@ char answerLetter(const std::string& answer) {
 /// Where a file of the run is on disk: a regular file behind the standard stream for "-"
 /// (`output` tells which stream), the file of the name otherwise. False when there is no such
 /// file.
-bool placeOnDisk(Platform& platform, const FileInfo& file, bool output, std::uint64_t& device,
+bool placeOnDisk(FileSystem& platform, const FileInfo& file, bool output, std::uint64_t& device,
                  std::uint64_t& inode) {
     if (!file.standardStream) {
         if (!file.exists) return false;
@@ -69,7 +69,7 @@ bool placeOnDisk(Platform& platform, const FileInfo& file, bool output, std::uin
     return regular;
 }
 
-bool sameFile(Platform& platform, RunMode mode, const FileInfo& a, const FileInfo& b) {
+bool sameFile(FileSystem& platform, RunMode mode, const FileInfo& a, const FileInfo& b) {
     if (!a.standardStream && !b.standardStream && host::sameName(a.name, b.name)) return true;
     // "-" is standard output for the file that is written, standard input for the other; until
     // the direction is known it is neither.
@@ -132,7 +132,7 @@ bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
     return !buffer.empty();
 }
 
-void fillFileInfo(Platform& platform, FileInfo& file) {
+void fillFileInfo(FileSystem& platform, FileInfo& file) {
     file.givenName = file.name;
     if (file.standardStream) {
         // Standard input is there to be read and standard output to be written.

@@ -19,6 +19,6 @@ bool promptAndCheck(RunContext& ctx);
 bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer);
 
 /// Resolves the record's name into its full path and looks the file up.
-void fillFileInfo(Platform& platform, FileInfo& file);
+void fillFileInfo(FileSystem& platform, FileInfo& file);
 
 }  // namespace olvx

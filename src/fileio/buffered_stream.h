@@ -16,7 +16,7 @@ inline constexpr std::uint16_t kStreamBufferSize = 4096;
 class BufferedStream {
   public:
     /// The stream leaves the result of every refill and flush in `ioStatus`.
-    BufferedStream(Platform& platform, IoStatus& ioStatus)
+    BufferedStream(FileSystem& platform, IoStatus& ioStatus)
         : platform_(platform), ioStatus_(ioStatus) {}
 
     /// Ties the stream to an open file for reading; the first readByte refills.
@@ -47,7 +47,7 @@ class BufferedStream {
   private:
     int refill();
 
-    Platform& platform_;
+    FileSystem& platform_;
     IoStatus& ioStatus_;
     FileHandle* file_ = nullptr;
     std::array<std::uint8_t, kStreamBufferSize> buffer_{};

@@ -2,6 +2,7 @@
 #include "fileio/file_ops.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "fileio/host_rules.h"
 #include "fileio/io_status.h"
@@ -43,7 +44,8 @@ bool ownerMayBeTrusted(Platform& platform, const std::string& path, std::uint32_
     if (!directory.exists || (directory.mode & kSticky) == 0 ||
         (directory.mode & kOthersWrite) == 0)
         return true;
-    return owner == platform.callerUser() || owner == directory.owner;
+    std::optional<std::uint32_t> caller = platform.callerUser();
+    return (caller && owner == *caller) || owner == directory.owner;
 }
 
 /// The kernel's rule for opening an existing file or FIFO in such a directory (protected_regular,
@@ -137,11 +139,12 @@ int createInPlace(Platform& platform, const std::string& target, FileHandle& fil
 
 /// Gives a new file the owner, group and mode of the one it replaces, as far as the caller may.
 void takeOverOwnerAndMode(Platform& platform, PlatformHandle handle, const PathStatus& old) {
-    std::uint32_t caller = platform.callerUser();
+    std::optional<std::uint32_t> caller = platform.callerUser();
     // Changing the owner clears the set-user and set-group bits, so the mode comes after.
-    if (caller == 0)
+    // A host without users gives every file its own owner.
+    if (caller && *caller == 0)
         platform.setHandleOwner(handle, old.owner, old.group);
-    else if (caller == old.owner)
+    else if (caller && *caller == old.owner)
         platform.setHandleOwner(handle, kKeepOwner, old.group);
     platform.setHandleMode(handle, old.mode);
 }
@@ -194,15 +197,18 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
 }
 
 /// Takes the exclusive lock of an open file: at once when it is free, else after telling `wait`
-/// and waiting for as long as it allows.
-int takeLock(Platform& platform, PlatformHandle handle, const std::string& name,
+/// and waiting for as long as it allows. A host or file system without locks writes the file
+/// all the same, as it was written before there were locks.
+int takeLock(FileSystem& platform, PlatformHandle handle, const std::string& name,
              const LockWait& wait, bool& told) {
     int status = platform.lockHandleWithin(handle, 0);
-    if (status != EWOULDBLOCK) return status;
-    if (!told && wait.waiting) wait.waiting(name);
-    told = true;
-    status = platform.lockHandleWithin(handle, wait.milliseconds);
-    return status == EWOULDBLOCK ? IoLockTimedOut : status;
+    if (status == EWOULDBLOCK) {
+        if (!told && wait.waiting) wait.waiting(name);
+        told = true;
+        status = platform.lockHandleWithin(handle, wait.milliseconds);
+        if (status == EWOULDBLOCK) return IoLockTimedOut;
+    }
+    return status == ENOTSUP ? 0 : status;
 }
 
 /// The rules for links and for files of other users in shared directories, for a file that is
@@ -282,7 +288,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
 
 /// Writes all of `data` at the handle's position; a short write without a reason is a full
 /// device.
-int writeAll(Platform& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
+int writeAll(FileSystem& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
              std::size_t& done) {
     done = 0;
     int status = platform.writeHandle(handle, data, done);
@@ -393,14 +399,14 @@ int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHan
     return openForUpdating(platform, name, file, wait);
 }
 
-int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
+int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
                   std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
     return platform.readHandle(file.handle, bytes, done);
 }
 
-int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
+int writeFileBlock(FileSystem& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
@@ -497,7 +503,7 @@ int reopenForReplacing(Platform& platform, FileHandle& file) {
     return 0;
 }
 
-std::string ioFailureReason(Platform& platform, int status, int streamError) {
+std::string ioFailureReason(FileSystem& platform, int status, int streamError) {
     int error = 0;
     if (status > 0)
         error = status;
@@ -510,7 +516,7 @@ std::string ioFailureReason(Platform& platform, int status, int streamError) {
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
+int readFileStart(FileSystem& platform, const std::string& name, std::span<std::uint8_t> bytes,
                   std::size_t& done) {
     done = 0;
     PlatformHandle handle = kNoHandle;
@@ -521,7 +527,7 @@ int readFileStart(Platform& platform, const std::string& name, std::span<std::ui
     return status;
 }
 
-int lastByteOf(Platform& platform, const std::string& name) {
+int lastByteOf(FileSystem& platform, const std::string& name) {
     PathStatus status = platform.statPath(name);
     if (!status.exists || !status.isRegular || status.size == 0) return -1;
     PlatformHandle handle = kNoHandle;

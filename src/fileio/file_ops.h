@@ -85,12 +85,12 @@ inline int openFile(Platform& platform, const std::string& name, char mode, File
 }
 
 /// Reads up to bytes.size() bytes; `done` is fewer at the end of the file and 0 past it.
-int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
+int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
                   std::size_t& done);
 
 /// Writes the bytes; `done` is the number stored. A failure or a short write is remembered,
 /// so that closing the file keeps what it held before.
-int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
+int writeFileBlock(FileSystem& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done);
 
 /// Marks a file being written so that closing it keeps what the file held before: the new
@@ -116,16 +116,16 @@ bool isCreatableName(const std::string& name);
 
 /// What the host says about a failed file operation, as " (reason)"; empty when it says
 /// nothing. `streamError` is the buffered stream's host error, for its own statuses.
-std::string ioFailureReason(Platform& platform, int status, int streamError);
+std::string ioFailureReason(FileSystem& platform, int status, int streamError);
 
 /// The first bytes of the file `name` (up to bytes.size()); `done` is how many there were.
 /// Returns 0 or a host error (ENOENT when there is no such file).
-int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
+int readFileStart(FileSystem& platform, const std::string& name, std::span<std::uint8_t> bytes,
                   std::size_t& done);
 
 /// The last byte of the regular file `name`, or -1 when it is empty, missing, or no regular
 /// file.
-int lastByteOf(Platform& platform, const std::string& name);
+int lastByteOf(FileSystem& platform, const std::string& name);
 
 /// The byte before the appended text of a file opened with "a": its old last byte, or -1 when
 /// it was empty, is no regular file, or cannot be read through the handle (opened for writing

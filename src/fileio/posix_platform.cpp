@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "fileio/platform.h"
@@ -151,8 +152,8 @@ class PosixPlatform final : public Platform {
             if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
             if (errno == EINTR) continue;
             if (errno != EWOULDBLOCK) {
-                // A file system without locks is written all the same, as it was before locks.
-                return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? 0
+                // A file system without locks.
+                return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? ENOTSUP
                                                                                    : lastError();
             }
             timespec now{};
@@ -334,6 +335,8 @@ class PosixPlatform final : public Platform {
         }
     }
 
+    std::string currentDirectoryOfDrive(char /*drive*/) override { return {}; }
+
     PathStatus statPath(const std::string& path) override {
         PathStatus status;
         struct stat st {};
@@ -401,7 +404,9 @@ class PosixPlatform final : public Platform {
         return true;
     }
 
-    std::uint32_t callerUser() override { return static_cast<std::uint32_t>(::geteuid()); }
+    std::optional<std::uint32_t> callerUser() override {
+        return static_cast<std::uint32_t>(::geteuid());
+    }
 
     bool statHandle(PlatformHandle handle, HandleStatus& status) override {
         struct stat st {};
@@ -439,8 +444,9 @@ class PosixPlatform final : public Platform {
         for (;;) {
             if (::flock(handle, LOCK_EX) == 0) return 0;
             if (errno == EINTR) continue;
-            // A file system without locks is written all the same, as it was before locks.
-            return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? 0 : lastError();
+            // A file system without locks.
+            return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? ENOTSUP
+                                                                               : lastError();
         }
     }
 

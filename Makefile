@@ -13,7 +13,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
 .PHONY: all build program test example install package package-check install-test \
-	reference check-reference asan valgrind fuzz roundtrip lint clean
+	reference check-reference asan valgrind fuzz roundtrip stress lint clean
 
 all: build
 
@@ -109,6 +109,12 @@ ROUNDTRIP_SEED ?= 1
 roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
 		./$(BUILD)/olvx_e2e_tests --gtest_filter='RoundTripProperty.Generated*'
+
+# The stress test of concurrent runs under signals on a nearly full disk, STRESS_ROUNDS rounds
+# (`make test` runs 2).
+STRESS_ROUNDS ?= 200
+stress: build
+	OLVX_STRESS_ROUNDS=$(STRESS_ROUNDS) ./$(BUILD)/olvx_e2e_tests --gtest_filter='Stress.*'
 
 # The layering check and its own test, the formatting of every source (clang-format), and
 # clang-tidy (.clang-tidy) on the program's and the library's sources; TIDY_FILES="a.cpp b.cpp"

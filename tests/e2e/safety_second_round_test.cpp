@@ -408,5 +408,31 @@ TEST(JsonNames, ABytePastUtf8IsToldApartFromTheCharacter) {
     EXPECT_NE(shown[1].find("\"file\":\"n\xC3\xBF.txt\""), std::string::npos) << shown[1];
 }
 
+#ifdef OLVX_FAIL_AFTER_TEMPORARY
+TEST(LowMemory, RightAfterTheTemporaryFileIsMadeLeavesNothingBehind) {
+    TempDir dir;
+    const std::string preload = std::string("LD_PRELOAD='") + OLVX_FAIL_AFTER_TEMPORARY + "' ";
+    if (!wrapperCommand().empty() ||
+        runShell(preload + olvxCommand() + " '?' 2>/dev/null", dir.path()).code != 0)
+        GTEST_SKIP() << "olvx does not run with a preloaded allocator in this build";
+    compile(dir, "in.mac", "f1 CursorDown\n");
+    writeFile(dir.file("in.txt"), "f1 CursorDown\n");
+    writeFile(dir.file("old.mac"), readFile(dir.file("in.mac")));
+    writeFile(dir.file("old.txt"), kOldText);
+    for (const char* command : {" new.mac in.txt /B /A-", " old.mac in.txt /B /A-",
+                                " old.mac in.txt /B /A", " in.mac new.txt /T /A-",
+                                " in.mac old.txt /T /A-"}) {
+        const std::string before = readFile(dir.file("old.mac")) + readFile(dir.file("old.txt"));
+        Ended ended = runShell(preload + olvxCommand() + command + " 2>/dev/null", dir.path(),
+                               dir.file("console"));
+        EXPECT_FALSE(ended.signalled) << command;
+        EXPECT_EQ(ended.code, 1) << command << readFile(dir.file("console"));
+        EXPECT_TRUE(temporariesIn(dir.path()).empty()) << command;
+        EXPECT_FALSE(fileExists(dir.file("new.mac")) || fileExists(dir.file("new.txt"))) << command;
+        EXPECT_EQ(readFile(dir.file("old.mac")) + readFile(dir.file("old.txt")), before) << command;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace olvx::e2e::safety

@@ -149,9 +149,11 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
         for (const char* kind : {"rb", "rt"}) {
             bool anySucceeded = false;
             for (int i = 0; i < kEach; ++i) anySucceeded |= codes[kind + std::to_string(i)] == 0;
-            if (anySucceeded) EXPECT_NE(std::string(kind) == "rb" ? rb : rt,
-                                        std::string(kind) == "rb" ? oldBinary : kOldText)
-                                  << where << " " << kind;
+            if (anySucceeded) {
+                EXPECT_NE(std::string(kind) == "rb" ? rb : rt,
+                          std::string(kind) == "rb" ? oldBinary : kOldText)
+                    << where << " " << kind;
+            }
         }
 
         // Appended text: the old text, then whole blocks, each at most once; every block of a
@@ -172,8 +174,9 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
             ASSERT_TRUE(matched) << where << " at.txt holds a part of a block at " << at_pos;
         }
         for (int i = 0; i < kEach; ++i)
-            if (codes["at" + std::to_string(i)] == 0)
+            if (codes["at" + std::to_string(i)] == 0) {
                 EXPECT_TRUE(found.count("at" + std::to_string(i))) << where << " at" << i;
+            }
 
         // Appended binary: a valid file whose macros are the old one and those of the runs that
         // succeeded (and perhaps of runs stopped after their file was in place).
@@ -184,10 +187,12 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
         for (int i = 0; i < kAppenders; ++i) {
             const std::string line = "\n" + keyLines[i] + "\r\n";
             const std::size_t first = text.find(line);
-            if (codes["ab" + std::to_string(i)] == 0)
+            if (codes["ab" + std::to_string(i)] == 0) {
                 EXPECT_NE(first, std::string::npos) << where << " " << keys[i] << "\n" << text;
-            if (first != std::string::npos)
+            }
+            if (first != std::string::npos) {
                 EXPECT_EQ(text.find(line, first + 1), std::string::npos) << where << " twice";
+            }
         }
     }
 }

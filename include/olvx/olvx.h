@@ -166,8 +166,8 @@ enum class ScanKind : std::uint8_t {
 
 struct ScannedToken {
     ScanKind kind;
-    int line;    ///< from 1
-    int column;  ///< from 1, as diagnostics count columns
+    int line;            ///< from 1
+    int column;          ///< from 1, as diagnostics count columns
     std::size_t offset;  ///< byte offset in the text
     std::size_t length;  ///< bytes
     /// For a Command its opcode, for a KeySpec its key code; -1 otherwise.

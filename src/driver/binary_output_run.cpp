@@ -26,7 +26,8 @@ class FileBlockSource : public BlockSource {
     /// over.
     /// `preread` holds the whole text when it was read before the run began (see readAhead);
     /// the file is read block by block otherwise.
-    FileBlockSource(RunContext& ctx, bool skipByteOrderMark, const std::vector<std::uint8_t>* preread)
+    FileBlockSource(RunContext& ctx, bool skipByteOrderMark,
+                    const std::vector<std::uint8_t>* preread)
         : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark), preread_(preread) {}
 
     std::span<const std::uint8_t> next() override {

@@ -21,7 +21,8 @@ bool checkIo(RunContext& ctx, bool write) {
     if (status == IoLinkNotFollowed) {
         text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
     } else if (status == IoNotOwned) {
-        text = "Output file " + printableName(output.name) + " is owned by another user; not replaced.";
+        text = "Output file " + printableName(output.name) +
+               " is owned by another user; not replaced.";
     } else if (status == IoLockTimedOut) {
         text = "Output file " + printableName(output.name) +
                " is still locked by another program; nothing written.";

@@ -162,7 +162,8 @@ int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle
             // Shown at once: the user learns why nothing happens for a while.
             Console& console = ctx.console;
             if (console.lineOpen()) console.newLine();
-            console.putLine("Waiting for " + printableName(name) + ", locked by another program...");
+            console.putLine("Waiting for " + printableName(name) +
+                            ", locked by another program...");
             console.flush();
         };
         return openFile(ctx.platform, file.name, mode, handle, wait);
@@ -195,7 +196,8 @@ int runProgram(RunContext& ctx) {
         ctx.console.flush();
         // The text asked for is the whole result: one that did not arrive is a failure.
         if (ctx.console.writeFailed()) {
-            ctx.platform.writeStandardError(std::string_view("olvx: error writing standard output\n"));
+            ctx.platform.writeStandardError(
+                std::string_view("olvx: error writing standard output\n"));
             return 1;
         }
         return 0;

@@ -203,6 +203,8 @@ int takeLock(FileSystem& platform, PlatformHandle handle, const std::string& nam
              const LockWait& wait, bool& told) {
     int status = platform.lockHandleWithin(handle, 0);
     if (status == EWOULDBLOCK) {
+        // No wait at all: nothing to tell.
+        if (wait.milliseconds == 0) return IoLockTimedOut;
         if (!told && wait.waiting) wait.waiting(name);
         told = true;
         status = platform.lockHandleWithin(handle, wait.milliseconds);

@@ -103,10 +103,9 @@ class PosixPlatform final : public Platform {
             }
         }
         const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-        for (std::string_view directory : {std::string_view("/dev/fd/"),
-                                           std::string_view("/proc/self/fd/"),
-                                           std::string_view("/proc/thread-self/fd/"),
-                                           std::string_view(own)}) {
+        for (std::string_view directory :
+             {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+              std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
             if (!name.starts_with(directory)) continue;
             std::string_view digits = name.substr(directory.size());
             if (digits.empty() || digits.size() > 9) return false;
@@ -170,8 +169,8 @@ class PosixPlatform final : public Platform {
         if (length == 0) return 0;
         int status;
         do {
-            status = ::posix_fallocate(handle, static_cast<off_t>(offset),
-                                       static_cast<off_t>(length));
+            status =
+                ::posix_fallocate(handle, static_cast<off_t>(offset), static_cast<off_t>(length));
         } while (status == EINTR);
         return status == EOPNOTSUPP ? ENOTSUP : status;
     }

@@ -179,15 +179,32 @@ TEST(LongOptionsHelp, UsageThenEverySwitchAndLongOptionOnStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out.rfind(usageWithLf(), 0), 0u) << r.out;
-    for (const char* item : {"/W<n>",       "(default 80)", "/I<n>",
-                             "(default 9)", "/E<n>",        "(default 20)",
-                             "/C",          "/Q",           "/M",
-                             "/U",          "/B",           "/T",
-                             "/A",          "/H",           "/?",
-                             "--help",      "--version",    "--quiet",
-                             "--check",     "--werror",     "--diagnostics=gnu|json",
-                             "--utf8",      "--eol=lf",     "--list-commands",
-                             "--list-keys", "--lock-wait=<s>"})
+    for (const char* item : {"/W<n>",
+                             "(default 80)",
+                             "/I<n>",
+                             "(default 9)",
+                             "/E<n>",
+                             "(default 20)",
+                             "/C",
+                             "/Q",
+                             "/M",
+                             "/U",
+                             "/B",
+                             "/T",
+                             "/A",
+                             "/H",
+                             "/?",
+                             "--help",
+                             "--version",
+                             "--quiet",
+                             "--check",
+                             "--werror",
+                             "--diagnostics=gnu|json",
+                             "--utf8",
+                             "--eol=lf",
+                             "--list-commands",
+                             "--list-keys",
+                             "--lock-wait=<s>"})
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.out.find("Olvan Macro Program"), std::string::npos) << "no banner";

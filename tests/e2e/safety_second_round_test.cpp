@@ -20,8 +20,8 @@ const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 /// A binary macro file compiled from `text` in `dir`, by the program itself.
 void compile(const TempDir& dir, const std::string& name, const std::string& text) {
     writeFile(dir.file(name + ".src"), text);
-    ASSERT_EQ(runShell(olvxCommand() + " '" + name + "' '" + name + ".src' /B /A-", dir.path()).code,
-              0);
+    ASSERT_EQ(
+        runShell(olvxCommand() + " '" + name + "' '" + name + ".src' /B /A-", dir.path()).code, 0);
 }
 
 /// Runs `script` with sh in a mount namespace of its own, where `fs` (a directory of `dir`) is a
@@ -83,8 +83,8 @@ TEST(ConcurrentAppends, SixtyBinaryAppendersOfSixtyKeysKeepEveryMacro) {
         std::vector<std::unique_ptr<Background>> runs;
         for (std::size_t i = 0; i < keys.size(); ++i)
             runs.push_back(std::make_unique<Background>(
-                std::vector<std::string>{OLVX_BINARY, "shared.mac", "k" + std::to_string(i) + ".txt",
-                                         "/B", "/A"},
+                std::vector<std::string>{OLVX_BINARY, "shared.mac",
+                                         "k" + std::to_string(i) + ".txt", "/B", "/A"},
                 dir.path()));
         for (auto& run : runs) EXPECT_EQ(run->wait().code, 0) << "round " << round;
         ASSERT_EQ(runShell(olvxCommand() + " shared.mac all.txt /T /A-", dir.path()).code, 0);
@@ -182,7 +182,8 @@ TEST(StandardStreams, AreComparedWithTheOtherFileAndKeepItsKind) {
     writeFile(dir.file("self.mac"), binary);
     EXPECT_EQ(runShell(olvxCommand() + " self.mac - /T > fresh.txt 2>/dev/null", dir.path()).code,
               0);
-    EXPECT_NE(readFile(dir.file("fresh.txt")).find("f2      MacroBegin \"hello\""), std::string::npos);
+    EXPECT_NE(readFile(dir.file("fresh.txt")).find("f2      MacroBegin \"hello\""),
+              std::string::npos);
     EXPECT_EQ(runShell(olvxCommand() + " - in.txt /B /A- > new.mac 2>/dev/null", dir.path()).code,
               0);
     EXPECT_EQ(readFile(dir.file("new.mac")).substr(0, 5), bytes({0xFF, 0xFF, 'T', 'A', 'K'}));
@@ -206,9 +207,9 @@ TEST(DescriptorNames, AreWrittenWhereTheDescriptorStands) {
     writeFile(dir.file("log.txt"), "kept\n");
     EXPECT_EQ(runShell(olvxCommand() + " m.mac /dev/fd/3 /T /A- 3>> log.txt", dir.path()).code, 0);
     EXPECT_EQ(readFile(dir.file("log.txt")), "kept\n" + text);
-    EXPECT_EQ(runShell(olvxCommand() + " /dev/stdout in.txt /B /A- | cat > piped.mac", dir.path())
-                  .code,
-              0);
+    EXPECT_EQ(
+        runShell(olvxCommand() + " /dev/stdout in.txt /B /A- | cat > piped.mac", dir.path()).code,
+        0);
     EXPECT_EQ(readFile(dir.file("piped.mac")).substr(0, 14), readFile(dir.file("m.mac")));
 }
 
@@ -228,9 +229,10 @@ TEST(LockWaits, ALockHeldByAnotherUserIsWaitedForABoundedTime) {
         // One process that holds the lock itself, so that ending it lets go of the lock.
         const std::string flag = dir.file(std::string("held.") + held);
         Background lock({"sh", "-c",
-                         "exec " + holder + "/usr/bin/python3 -c 'import fcntl, sys, time\n"
-                                  "f = open(sys.argv[1])\nfcntl.flock(f, fcntl.LOCK_SH)\n"
-                                  "print(\"held\", flush=True)\ntime.sleep(60)' " +
+                         "exec " + holder +
+                             "/usr/bin/python3 -c 'import fcntl, sys, time\n"
+                             "f = open(sys.argv[1])\nfcntl.flock(f, fcntl.LOCK_SH)\n"
+                             "print(\"held\", flush=True)\ntime.sleep(60)' " +
                              held},
                         dir.path(), flag);
         ASSERT_TRUE(waitFor([&] { return readFile(flag) == "held\n"; }));
@@ -255,11 +257,9 @@ TEST(LockWaits, ALockHeldByAnotherUserIsWaitedForABoundedTime) {
     // A lock let go of during the wait is taken, and the run goes on.
     int lock = ::open(dir.file("v.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    Background olvx({OLVX_BINARY, "in.mac", "v.txt", "/T", "/A"}, dir.path(),
-                    dir.file("console"));
-    ASSERT_TRUE(waitFor([&] {
-        return readFile(dir.file("console")).find("Waiting for") != std::string::npos;
-    }));
+    Background olvx({OLVX_BINARY, "in.mac", "v.txt", "/T", "/A"}, dir.path(), dir.file("console"));
+    ASSERT_TRUE(waitFor(
+        [&] { return readFile(dir.file("console")).find("Waiting for") != std::string::npos; }));
     ::close(lock);
     EXPECT_EQ(olvx.wait().code, 0);
     EXPECT_EQ(readFile(dir.file("v.txt")), kOldText + "f1      CursorDown\r\n\r\n");
@@ -301,9 +301,8 @@ TEST(PlantedFiles, AFileOrFifoOfAnotherUserInASharedDirectoryIsRefused) {
         ::chmod(dir.file(name).c_str(), 0666);
     }
     const char* commands[] = {
-        " in.mac planted.txt /T /A-",   " in.mac planted.txt /T /A",
-        " in.mac planted.fifo /T /A-",  " in.mac planted.fifo /T /A",
-        " planted.mac in.txt /B /A-",   " planted.fifo in.txt /B /A-",
+        " in.mac planted.txt /T /A-", " in.mac planted.txt /T /A",  " in.mac planted.fifo /T /A-",
+        " in.mac planted.fifo /T /A", " planted.mac in.txt /B /A-", " planted.fifo in.txt /B /A-",
     };
     for (const char* command : commands) {
         Background olvx({"sh", "-c", "exec " + olvxCommand() + command}, dir.path(),
@@ -400,8 +399,9 @@ TEST(JsonNames, ABytePastUtf8IsToldApartFromTheCharacter) {
     std::string shown[2];
     const char* names[2] = {"n\xFF.txt", "n\xC3\xBF.txt"};
     for (int i = 0; i < 2; ++i) {
-        runShell(olvxCommand() + " out.mac '" + names[i] + "' /B /A- --quiet --diagnostics=json 2> json",
-                 dir.path());
+        runShell(
+            olvxCommand() + " out.mac '" + names[i] + "' /B /A- --quiet --diagnostics=json 2> json",
+            dir.path());
         shown[i] = readFile(dir.file("json"));
     }
     EXPECT_NE(shown[0].find("\"file\":\"n\\udcff.txt\""), std::string::npos) << shown[0];
@@ -419,9 +419,9 @@ TEST(LowMemory, RightAfterTheTemporaryFileIsMadeLeavesNothingBehind) {
     writeFile(dir.file("in.txt"), "f1 CursorDown\n");
     writeFile(dir.file("old.mac"), readFile(dir.file("in.mac")));
     writeFile(dir.file("old.txt"), kOldText);
-    for (const char* command : {" new.mac in.txt /B /A-", " old.mac in.txt /B /A-",
-                                " old.mac in.txt /B /A", " in.mac new.txt /T /A-",
-                                " in.mac old.txt /T /A-"}) {
+    for (const char* command :
+         {" new.mac in.txt /B /A-", " old.mac in.txt /B /A-", " old.mac in.txt /B /A",
+          " in.mac new.txt /T /A-", " in.mac old.txt /T /A-"}) {
         const std::string before = readFile(dir.file("old.mac")) + readFile(dir.file("old.txt"));
         Ended ended = runShell(preload + olvxCommand() + command + " 2>/dev/null", dir.path(),
                                dir.file("console"));

@@ -76,7 +76,8 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
         writeFile(dir.file("rb" + n + ".txt"), manyDefinitions(40 + 50 * i));
         ASSERT_EQ(runShell(olvx + " rb" + n + ".mac rb" + n + ".txt /B /A-", dir.path()).code, 0);
         binaryResults["rb" + n] = readFile(dir.file("rb" + n + ".mac"));
-        writeFile(dir.file("at" + n + ".src"), manyDefinitions(10 + 20 * i) + "f12 \"" + n + "\"\n");
+        writeFile(dir.file("at" + n + ".src"),
+                  manyDefinitions(10 + 20 * i) + "f12 \"" + n + "\"\n");
         ASSERT_EQ(runShell(olvx + " at" + n + ".mac at" + n + ".src /B /A-", dir.path()).code, 0);
         writeFile(dir.file("block" + n + ".txt"), "");
         ASSERT_EQ(runShell(olvx + " at" + n + ".mac block" + n + ".txt /T /A", dir.path()).code, 0);
@@ -93,13 +94,16 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
             for (int i = 0; i < (std::string(kind) == "ab" ? kAppenders : kEach); ++i)
                 runs.push_back({kind, i});
         // Room for a few of the new files at once: the disk fills up while they are written.
-        std::string script = "mount -t tmpfs -o size=128k olvxtest fs || exit 99\n"
-                             "cp old.mac fs/ab.mac && cp old.mac fs/rb.mac\n"
-                             "printf '" + std::string("* the old text\\r\\nf9      BegLine\\r\\n") +
-                             "' > fs/at.txt && cp fs/at.txt fs/rt.txt\n"
-                             "dd if=/dev/zero of=fs/filler bs=4096 count=" +
-                             std::to_string(14 + random() % 14) + " 2>/dev/null\n"
-                             "rm -f rc.* pid.* gate && mkfifo gate\n";
+        std::string script =
+            "mount -t tmpfs -o size=128k olvxtest fs || exit 99\n"
+            "cp old.mac fs/ab.mac && cp old.mac fs/rb.mac\n"
+            "printf '" +
+            std::string("* the old text\\r\\nf9      BegLine\\r\\n") +
+            "' > fs/at.txt && cp fs/at.txt fs/rt.txt\n"
+            "dd if=/dev/zero of=fs/filler bs=4096 count=" +
+            std::to_string(14 + random() % 14) +
+            " 2>/dev/null\n"
+            "rm -f rc.* pid.* gate && mkfifo gate\n";
         for (const StressRun& r : runs) {
             const std::string n = std::to_string(r.index);
             std::string command;
@@ -120,8 +124,9 @@ TEST(Stress, ConcurrentRunsUnderSignalsOnANearlyFullDisk) {
                       kSignals[random() % 4] + " $(cat pid." + r.name() +
                       " 2>/dev/null) 2>/dev/null) &\n";
         }
-        script += "wait\nexec 3>&-\nmkdir -p after && rm -f after/* && cp fs/ab.mac fs/rb.mac fs/at.txt "
-                  "fs/rt.txt after/ && ls -a fs > after/listing\n";
+        script +=
+            "wait\nexec 3>&-\nmkdir -p after && rm -f after/* && cp fs/ab.mac fs/rb.mac fs/at.txt "
+            "fs/rt.txt after/ && ls -a fs > after/listing\n";
         ::mkdir(dir.file("fs").c_str(), 0755);
         std::remove(dir.file("finished").c_str());
         writeFile(dir.file("script.sh"), script + "echo done > finished\n");

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "compiler/block_source.h"
-#include "compiler/image_compiler.h"
 #include "driver/macro_file_loader.h"
-#include "driver/run_flow.h"
-#include "vocab/code_page_437.h"
+#include "driver/run_files.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 namespace {
@@ -19,149 +19,174 @@ namespace {
 constexpr std::size_t kTextBlockSize = 4096;
 
 /// The text macro file as a block source: whole blocks of 4096 bytes; a short block is the
-/// last one, so that the end of the file costs no further read.
+/// last one, so that the end of the file costs no further read. A failed read keeps the
+/// host's reason for the message about it.
 class FileBlockSource : public BlockSource {
   public:
-    /// With `skipByteOrderMark`, a UTF-8 byte-order mark that the file begins with is passed
-    /// over.
     /// `preread` holds the whole text when it was read before the run began (see readAhead);
     /// the file is read block by block otherwise.
-    FileBlockSource(RunContext& ctx, bool skipByteOrderMark,
+    FileBlockSource(FileSystem& platform, FileHandle& file,
                     const std::vector<std::uint8_t>* preread)
-        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark), preread_(preread) {}
+        : platform_(platform), file_(file), preread_(preread) {}
 
     std::span<const std::uint8_t> next() override {
-        std::span<const std::uint8_t> block = nextBlock();
-        if (skipByteOrderMark_ && !block.empty()) {
-            skipByteOrderMark_ = false;
-            const std::string_view start(reinterpret_cast<const char*>(block.data()), block.size());
-            if (start.starts_with(kUtf8ByteOrderMark))
-                block = block.subspan(kUtf8ByteOrderMark.size());
-        }
-        return block;
-    }
-    bool failed() const override { return failed_; }
-
-  private:
-    std::span<const std::uint8_t> nextBlock() {
-        if (ended_) {
-            ctx_.ioStatus = IoEndOfFile;
-            return {};
-        }
+        if (ended_) return {};
         std::size_t done = 0;
         if (preread_ != nullptr) {
             done = std::min(buffer_.size(), preread_->size() - prereadAt_);
             std::copy_n(preread_->begin() + static_cast<std::ptrdiff_t>(prereadAt_), done,
                         buffer_.begin());
             prereadAt_ += done;
-        } else if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
-            ctx_.ioStatus = IoReadFailed;
+            if (done < buffer_.size()) ended_ = true;
+            return std::span<const std::uint8_t>(buffer_.data(), done);
+        }
+        const int error = readFileBlock(platform_, file_, buffer_, done);
+        if (error != 0) {
             failed_ = true;
+            reason_ = ioFailureReason(platform_, IoReadFailed, error);
             return {};
         }
         failed_ = false;
         if (done < buffer_.size()) ended_ = true;
-        ctx_.ioStatus = done == 0 ? IoEndOfFile : IoOk;
         return std::span<const std::uint8_t>(buffer_.data(), done);
     }
+    bool failed() const override { return failed_; }
+    std::string_view failureReason() const override { return reason_; }
 
-    RunContext& ctx_;
-    bool skipByteOrderMark_;
+  private:
+    FileSystem& platform_;
+    FileHandle& file_;
     const std::vector<std::uint8_t>* preread_;
     std::size_t prereadAt_ = 0;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
+    std::string reason_;
 };
 
-/// Writes the compiled image in one block; a short write is a failure.
-void writeImage(RunContext& ctx, std::uint16_t end) {
-    std::size_t done = 0;
-    std::span<const std::uint8_t> data(ctx.image.bytes.data(), end);
-    int status = ctx.output.write(data, done);
-    ctx.ioStatus = hostStatus(status);
-    if (status == 0 && done < data.size()) ctx.ioStatus = IoShortWrite;
-    checkIo(ctx, true);
-}
+/// One binary output run: its files and its image.
+class BinaryOutputRun {
+  public:
+    BinaryOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                    const LockWait& wait)
+        : invocation_(invocation),
+          wait_(wait),
+          platform_(platform),
+          reporter_(reporter),
+          input_(platform),
+          output_(platform),
+          image_(emptyRunImage()) {}
 
-/// Reads the whole text into `text` when it is no regular file (a pipe, a terminal), which may
-/// take as long as its writer likes: the binary macro file appended to is locked only once the
-/// text is all there. False, with the failure reported, when the text cannot be read.
-bool readAhead(RunContext& ctx, std::vector<std::uint8_t>& text, bool& preread) {
+    void run();
+
+  private:
+    bool openFiles();
+    bool readAhead();
+    /// Reports a failed step on the binary macro file (as the output) or the text macro file
+    /// (as the input); true when it failed.
+    bool failedOutput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.binaryFile, FileRole::Output, result);
+        return result.failed();
+    }
+    bool failedInput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.textFile, FileRole::Input, result);
+        return result.failed();
+    }
+
+    const Invocation& invocation_;
+    const LockWait& wait_;
+    Platform& platform_;
+    Reporter& reporter_;
+    InputFile input_;
+    /// The binary macro file being written (when appending, from the moment the old file is
+    /// opened to be loaded): put in place by the last step alone, discarded on every other way
+    /// out of the run.
+    OutputFile output_;
+    MacroImage& image_;
+    /// The whole text, when it was read before the binary macro file was locked.
+    std::vector<std::uint8_t> text_;
+    bool preread_ = false;
+};
+
+/// Reads the whole text when it is no regular file (a pipe, a terminal), which may take as long
+/// as its writer likes: the binary macro file appended to is locked only once the text is all
+/// there. False, with the failure reported, when the text cannot be read.
+bool BinaryOutputRun::readAhead() {
     HandleStatus input;
-    preread = !ctx.platform.statHandle(ctx.input.handle, input) || !input.isRegular;
-    if (!preread) return true;
+    preread_ = !platform_.statHandle(input_.handle().handle, input) || !input.isRegular;
+    if (!preread_) return true;
     std::array<std::uint8_t, kTextBlockSize> block{};
     for (;;) {
         std::size_t done = 0;
-        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, ctx.input, block, done));
-        if (!checkIo(ctx, false)) return false;
-        text.insert(text.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(done));
+        if (failedInput(ioResult(readFileBlock(platform_, input_.handle(), block, done))))
+            return false;
+        text_.insert(text_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(done));
         if (done < block.size()) return true;
     }
 }
 
 /// Every step up to the compile; false as soon as one fails.
-bool openFiles(RunContext& ctx, std::uint16_t& start, std::vector<std::uint8_t>& text,
-               bool& preread) {
-    preread = false;
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.input));
-    if (!checkIo(ctx, false)) return false;
+bool BinaryOutputRun::openFiles() {
+    if (failedInput(openRunFile(platform_, invocation_.textFile, OpenMode::Read, input_.handle())))
+        return false;
 
-    start = kHeaderSize;
-    if (ctx.options.append && ctx.binaryFile.exists) {
-        if (!ctx.longOptions.check && !readAhead(ctx, text, preread)) return false;
+    const bool check = invocation_.longOptions.check;
+    const FileInfo& binary = invocation_.binaryFile;
+    image_.size = kHeaderSize;
+    if (invocation_.options.append && binary.exists) {
+        if (!check && !readAhead()) return false;
         // A file that fails the checks stops the run here, before it is opened for writing.
-        if (!loadBinaryMacroFile(ctx, ctx.output.handle())) {
-            ctx.output.discard();
+        // --check reads only: the file is neither opened for writing nor locked.
+        if (!loadBinaryMacroFile(platform_, reporter_, binary,
+                                 check ? OpenMode::Read : OpenMode::Update, output_.handle(),
+                                 image_, wait_))
             return false;
-        }
-        start = ctx.image.size;
-        if (!ctx.longOptions.check && !ctx.binaryFile.standardStream) {
+        if (!check && !binary.standardStream) {
             // Written through the same handle, whose lock is kept until the new contents are
             // in place: no other run can load the old contents and replace them meanwhile.
-            ctx.ioStatus = hostStatus(ctx.output.reopenForReplacing());
-            return checkIo(ctx, true);
+            return !failedOutput(ioResult(output_.reopenForReplacing()));
         }
-        ctx.output.discard();
+        output_.discard();
     }
 
     // --check compiles and reports, and writes nothing.
-    if (ctx.longOptions.check) return true;
-    ctx.ioStatus =
-        hostStatus(openRunFile(ctx, ctx.binaryFile, OpenMode::Replace, ctx.output.handle()));
-    if (!checkIo(ctx, true)) return false;
+    if (check) return true;
+    if (failedOutput(openRunFile(platform_, binary, OpenMode::Replace, output_.handle())))
+        return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
-    if (outputKeepsItsKind(ctx)) return true;
-    ctx.output.discard();
-    return false;
+    return outputKeepsItsKind(platform_, reporter_, binary, false);
+}
+
+void BinaryOutputRun::run() {
+    if (!openFiles()) return;
+    FileBlockSource source(platform_, input_.handle(), preread_ ? &text_ : nullptr);
+    const CompileSettings settings{invocation_.options.warningLimit, invocation_.longOptions.utf8};
+    CompiledImage compiled = compileMacroText(source, settings, reporter_, image_);
+    // Part of the text was never read, so the records would stand for only some of its
+    // macros: the binary macro file keeps what it held. The reader has told the failure.
+    if (compiled.inputLost) return;
+    if (!invocation_.longOptions.check) {
+        // Written also after a compile error: the records completed before it. A short write
+        // is a failure.
+        std::size_t done = 0;
+        std::span<const std::uint8_t> data(image_.bytes.data(), compiled.end);
+        IoResult written = ioResult(output_.write(data, done));
+        if (!written.failed() && done < data.size()) written = {IoShortWrite, 0};
+        if (failedOutput(written)) return;
+    }
+    // The text macro file is closed first, the binary macro file put in place after it.
+    const bool told = reportFileFailure(reporter_, platform_, invocation_.textFile, FileRole::Input,
+                                        ioResult(input_.close()));
+    const IoResult committed = ioResult(output_.commit());
+    if (!told) failedOutput(committed);
 }
 
 }  // namespace
 
-void runBinaryOutput(RunContext& ctx) {
-    if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
-    std::uint16_t start = kHeaderSize;
-    std::vector<std::uint8_t> text;
-    bool preread = false;
-    if (openFiles(ctx, start, text, preread)) {
-        const bool utf8 = ctx.longOptions.utf8;
-        FileBlockSource source(ctx, utf8, preread ? &text : nullptr);
-        CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start, utf8);
-        if (ctx.longOptions.check) {
-            // Nothing was opened for writing.
-        } else if (compiled.inputLost) {
-            // Part of the text was never read, so the records would stand for only some of its
-            // macros: the binary macro file keeps what it held. The reader has told the failure.
-            ctx.output.discard();
-            ctx.fileFailureTold = true;
-        } else {
-            // Written also after a compile error: the records completed before it.
-            writeImage(ctx, compiled.end);
-        }
-    }
-    closeFiles(ctx);
+void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                     const LockWait& wait) {
+    if (!reporter.runIsGood()) return;
+    BinaryOutputRun(invocation, platform, reporter, wait).run();
 }
 
 }  // namespace olvx

@@ -34,8 +34,8 @@ class Console {
         newLine();
     }
     /// Reads one answer: what was written so far is shown first, at most 64 characters of the
-    /// line are kept (the rest is read and dropped), the end of the input is an empty answer.
-    /// A line break follows on the console.
+    /// line are kept (the rest is read and dropped), the end of the input is an empty answer,
+    /// and the answer ends at its first NUL byte. A line break follows on the console.
     std::string getLine();
     /// Hands everything written so far to standard output (or standard error).
     void flush();

@@ -1,4 +1,5 @@
-// The reporter's sinks for the long options: messages as gnu or JSON lines on standard error.
+// The reporter's sinks: messages on the console in their console form, or, for the long
+// options, as gnu or JSON lines on standard error.
 #pragma once
 
 #include <string>
@@ -9,6 +10,24 @@
 #include "fileio/platform.h"
 
 namespace olvx {
+
+/// Shows the reporter's messages on the console in their console form, and a dot for each
+/// progress step.
+class ConsoleSink : public DiagnosticSink {
+  public:
+    explicit ConsoleSink(Console& console) : console_(console) {}
+    void report(const Message& message) override {
+        writeMessageForm(message, [this](std::string_view piece) { console_.putText(piece); });
+    }
+    void progress() override {
+        if (dots) console_.putChar('.');
+    }
+    /// Progress dots are shown (--quiet clears it).
+    bool dots = true;
+
+  private:
+    Console& console_;
+};
 
 /// Writes every message as one line on standard error, in the form of `format` (Gnu or Json),
 /// naming the file `file` (read when a message comes); progress dots stay on the console.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/path_resolver.h"
+#include "driver/file_lookup.h"
 #include "fileio/platform.h"
 
 namespace olvx {

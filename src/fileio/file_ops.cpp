@@ -1,4 +1,4 @@
-// File operations by mode letter, with writes that never destroy old data.
+// File operations, with writes that never destroy old data.
 #include "fileio/file_ops.h"
 
 #include <cerrno>
@@ -62,7 +62,7 @@ bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& st
     return ownerMayBeTrusted(platform, link, status.owner);
 }
 
-/// What a "w" name comes to once its links are followed.
+/// What a name to be replaced comes to once its links are followed.
 struct ReplaceTarget {
     int status = 0;       ///< 0, or why the name may not be written
     std::string path;     ///< the file to replace; may not exist yet
@@ -359,22 +359,6 @@ int rewriteAfterRefusedRename(Platform& platform, const FileHandle& file, int re
 
 }  // namespace
 
-OpenMode openModeOf(char letter) {
-    switch (letter) {
-        case 'r':
-        case 'R':
-            return OpenMode::Read;
-        case 'w':
-        case 'W':
-            return OpenMode::Replace;
-        case 'a':
-        case 'A':
-            return OpenMode::Append;
-        default:
-            return OpenMode::Update;
-    }
-}
-
 bool isCreatableName(const std::string& name) {
     return baseNameOf(name).find_first_of("*?") == std::string::npos;
 }
@@ -518,23 +502,12 @@ std::string ioFailureReason(FileSystem& platform, int status, int streamError) {
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-int readFileStart(FileSystem& platform, const std::string& name, std::span<std::uint8_t> bytes,
-                  std::size_t& done) {
-    done = 0;
-    PlatformHandle handle = kNoHandle;
-    int status = platform.openHandle(name, OpenKind::ReadOnly, handle);
-    if (status != 0) return status;
-    status = platform.readHandle(handle, bytes, done);
-    platform.closeHandle(handle);
-    return status;
-}
-
 int lastByteOf(FileSystem& platform, const std::string& name) {
     PathStatus status = platform.statPath(name);
     if (!status.exists || !status.isRegular || status.size == 0) return -1;
     PlatformHandle handle = kNoHandle;
     if (platform.openHandle(name, OpenKind::ReadOnly, handle) != 0) return -1;
-    // Read in blocks to the end: the host layer has no seek to an offset.
+    // Read in blocks to the end: this is the way of a host that cannot read at an offset.
     std::uint8_t block[4096];
     int last = -1;
     for (;;) {
@@ -577,9 +550,11 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     return *this;
 }
 
-int OutputFile::open(const std::string& name, bool append) {
-    discard();
-    return openFile(*platform_, name, append ? OpenMode::Append : OpenMode::Replace, file_);
+int InputFile::close() noexcept {
+    if (!file_.isOpen()) return 0;
+    int result = platform_->closeHandle(file_.handle);
+    file_ = FileHandle{};
+    return result;
 }
 
 void OutputFile::discard() noexcept {

@@ -164,6 +164,30 @@ TEST_F(PromptsTest, TypedNameCountsUpToItsFirstBlank) {
     EXPECT_FALSE(fileExists(dir.file("new.txt tail")));
 }
 
+TEST_F(PromptsTest, AnAnswerEndsAtItsFirstNulByte) {
+    writeFile(dir.file("m.mac"), kEmptyBinary);
+    using namespace std::string_literals;
+    RunResult r = run({"/T", "/A-"}, "m.mac\0junk\n"s + "new.txt\0tail\n"s);
+    EXPECT_EQ(r.console, banner() + "\r\n" + kBinaryPrompt + "\r\n" + kTextPrompt + "\r\n\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"m.mac", "new.txt"}));
+
+    // A letter too: "y" before a NUL is the answer; after one it is none, which ends the run
+    // without a second question.
+    struct Case {
+        std::string answer;
+        bool replaced;  ///< the text file got the header of a new one
+    };
+    const Case cases[] = {{"y\0n\n"s, false}, {"n\0y\n"s, true}, {"\0y\n"s, false}};
+    for (const Case& c : cases) {
+        writeFile(dir.file("m.txt"), "old text");
+        r = run({"m.mac", "m.txt", "/T"}, c.answer);
+        EXPECT_EQ(r.console, banner() + "\r\n" + kAppendPrompt + "\r\n\r\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(readFile(dir.file("m.txt")) != "old text", c.replaced) << r.console;
+    }
+}
+
 TEST_F(PromptsTest, AnswerOfBlanksNamesEveryFileOfTheDirectory) {
     // "*" in an empty directory matches nothing: neither file exists.
     RunResult r = run({"/B"},

@@ -88,11 +88,10 @@ Outcome runScenario(const TempDir& dir, const Scenario& s, FileOp op, int nth, i
     platform.failOn(op, nth, error);
     Outcome outcome;
     {
-        RunContext ctx(platform);
-        ctx.arguments = {dir.file(s.binaryOutput ? s.output : s.input),
-                         dir.file(s.binaryOutput ? s.input : s.output)};
-        ctx.arguments.insert(ctx.arguments.end(), s.switches.begin(), s.switches.end());
-        outcome.exitCode = runProgram(ctx);
+        std::vector<std::string> arguments = {dir.file(s.binaryOutput ? s.output : s.input),
+                                              dir.file(s.binaryOutput ? s.input : s.output)};
+        arguments.insert(arguments.end(), s.switches.begin(), s.switches.end());
+        outcome.exitCode = runProgram(platform, arguments);
     }
     outcome.console = platform.console;
     for (const std::string& name : e2e::listDirectory(dir.path()))

@@ -226,8 +226,9 @@ bool Prompts::settleAppend() {
     int descriptor = -1;
     // A binary macro file appended to is loaded and written again from its start, which a
     // descriptor such as /dev/stdout cannot be.
-    const bool stream = output.standardStream || (!invocation_.textOutput() &&
-                                                  platform_.namesDescriptor(output.name, descriptor));
+    const bool stream =
+        output.standardStream ||
+        (!invocation_.textOutput() && platform_.namesDescriptor(output.name, descriptor));
     if (stream) {
         if (options.appendGiven && options.append) {
             reportError("Cannot append to standard output.");

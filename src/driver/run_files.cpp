@@ -22,7 +22,8 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
     if (status == IoLinkNotFollowed) {
         text = "Output file " + printableName(file.name) + " is a link that may not be followed.";
     } else if (status == IoNotOwned) {
-        text = "Output file " + printableName(file.name) + " is owned by another user; not replaced.";
+        text =
+            "Output file " + printableName(file.name) + " is owned by another user; not replaced.";
     } else if (status == IoLockTimedOut) {
         text = "Output file " + printableName(file.name) +
                " is still locked by another program; nothing written.";

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "diag/printable_name.h"
 #include "driver/binary_output_run.h"
 #include "driver/command_line.h"
 #include "driver/diagnostic_sinks.h"
@@ -12,7 +13,6 @@
 #include "driver/long_options.h"
 #include "driver/prompts.h"
 #include "driver/text_output_run.h"
-#include "diag/printable_name.h"
 #include "olvx/defaults.h"
 #include "olvx/version.h"
 #include "vocab/reference_list.h"

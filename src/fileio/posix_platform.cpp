@@ -157,9 +157,10 @@ class PosixPlatform final : public Platform {
             }
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
-            const auto waited = static_cast<std::uint64_t>(now.tv_sec - start.tv_sec) * 1000 +
-                                static_cast<std::uint64_t>((now.tv_nsec - start.tv_nsec) / 1000000);
-            if (waited >= milliseconds) return EWOULDBLOCK;
+            const std::int64_t waited =
+                static_cast<std::int64_t>(now.tv_sec - start.tv_sec) * 1000 +
+                static_cast<std::int64_t>(now.tv_nsec - start.tv_nsec) / 1000000;
+            if (waited >= static_cast<std::int64_t>(milliseconds)) return EWOULDBLOCK;
             timespec pause{0, 20 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }

@@ -13,7 +13,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
 .PHONY: all build program test test-scalar example install package package-check install-test \
-	reference check-reference asan valgrind fuzz roundtrip lint clean
+	reference check-reference asan valgrind fuzz roundtrip stress lint clean
 
 all: build
 
@@ -29,10 +29,10 @@ build:
 program:
 	scripts/install-deps build
 	if [ -f $(BUILD)/CMakeCache.txt ]; then \
-		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	else \
 		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -51,9 +51,9 @@ example: program
 	./$(BUILD)/olvx $(BUILD)/example.mac $(BUILD)/example.txt /T /A-
 	cat $(BUILD)/example.txt
 
-# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]
+# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]; either may hold blanks (not '"').
 install: program
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The .deb and the .tar.gz, in $(PACKAGE_BUILD)/packages/, from a release build for /usr.
 PACKAGE_BUILD ?= build-package
@@ -119,6 +119,12 @@ ROUNDTRIP_SEED ?= 1
 roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
 		./$(BUILD)/olvx_unit_tests --gtest_filter='RoundTripProperty.Generated*'
+
+# The stress test of concurrent runs under signals on a nearly full disk, STRESS_ROUNDS rounds
+# (`make test` runs 2).
+STRESS_ROUNDS ?= 200
+stress: build
+	OLVX_STRESS_ROUNDS=$(STRESS_ROUNDS) ./$(BUILD)/olvx_e2e_tests --gtest_filter='Stress.*'
 
 # The layering check and its own test, pyflakes on the Python tools, the formatting of every
 # C++ source (clang-format: the program, the library, the tests, the language server, the page

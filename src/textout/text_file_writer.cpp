@@ -1,6 +1,7 @@
 // A binary macro file's records written as a text macro file.
 #include "textout/text_file_writer.h"
 
+#include "diag/printable_name.h"
 #include "format/macro_decoder.h"
 #include "textout/display_names.h"
 #include "textout/macro_text_writer.h"
@@ -13,26 +14,19 @@ constexpr std::uint16_t kFirstLineAfterHeader = 4;
 
 /// Three comment lines that name the binary macro file.
 void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
-    const std::string_view kLineEnd = out.layout.lfLineEnds ? "\n" : "\r\n";
+    const std::string_view lineEnd = lineEndText(out.layout.lfLineEnds);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
-    writeChecked(out, "* Converted by OLVX from: ");
+    writeChecked(out, lineEnd);
+    writeChecked(out, "* Converted by ");
+    writeChecked(out, kProgramName);
+    writeChecked(out, " from: ");
     writeChecked(out, printableName(sourceName));
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
 }
 
 }  // namespace
-
-std::string printableName(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) c = '?';
-    }
-    return shown;
-}
 
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
                    const TextFileStart& start, Reporter& reporter, TextSink& sink) {

@@ -22,10 +22,6 @@ struct TextFileStart {
     std::string_view sourceName;
 };
 
-/// A file name as it is shown, in the header comment and on the console: every byte below 32,
-/// and 127, becomes '?', so that a name can start no line and send the terminal no command.
-std::string printableName(std::string_view name);
-
 /// Writes `data`, the checked data of a binary macro file (header and records), as text into
 /// `sink`, while the run is good.
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,

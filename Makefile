@@ -12,7 +12,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # directory that exists keeps the one it was made with.
 generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
-.PHONY: all build program test example install package package-check install-test \
+.PHONY: all build program test test-scalar example install package package-check install-test \
 	reference check-reference asan valgrind fuzz roundtrip lint clean
 
 all: build
@@ -39,6 +39,12 @@ program:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every test again in a build of its own without SSE2, so that the plain forms of the line scans,
+# which the WebAssembly page runs, are tested natively.
+SCALAR_BUILD ?= build-scalar
+test-scalar:
+	$(MAKE) test BUILD=$(SCALAR_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DOLVX_SCALAR=ON"
+
 # Compiles the example text macro file into a binary macro file, then writes that back as text.
 example: program
 	./$(BUILD)/olvx $(BUILD)/example.mac examples/macros.txt /B /A-
@@ -54,12 +60,16 @@ PACKAGE_BUILD ?= build-package
 # Built with Debian's hardening flags (dpkg-buildflags, without its -g), which a new build
 # directory takes in.
 HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# The VS Code extension goes in too where npm is there to build it (make vsix).
 package:
 	scripts/install-deps package
+	if command -v npm >/dev/null 2>&1; then $(MAKE) vsix BUILD=$(PACKAGE_BUILD); fi
 	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
 	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
 	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON $(CMAKE_FLAGS)
+		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON \
+		-DOLVX_VSIX="$$(test -f $(PACKAGE_BUILD)/olvx-macros.vsix && echo $(abspath $(PACKAGE_BUILD))/olvx-macros.vsix)" \
+		$(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/packages/*.deb $(PACKAGE_BUILD)/packages/*.tar.gz
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"

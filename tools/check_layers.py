@@ -18,8 +18,9 @@ import sys
 
 # Who may use whom, bottom up (the README's "How the code is laid out"). A module may always
 # use itself.
-# "codes" is include/olvx/diagnostic_code.h and include/olvx/defaults.h: the stable message
-# codes, the program's name and the switches' defaults, plain constants beneath every layer.
+# "codes" is include/olvx/diagnostic_code.h, defaults.h and operand.h: the stable message
+# codes, the program's name, the switches' defaults and the operand kinds, plain constants
+# beneath every layer.
 ALLOWED = {
     "codes": set(),
     "vocab": set(),
@@ -34,7 +35,9 @@ ALLOWED = {
 for _module, _uses in ALLOWED.items():
     if _module != "codes":
         _uses.add("codes")
-CODE_HEADERS = {"include/olvx/diagnostic_code.h", "include/olvx/defaults.h"}
+CODE_HEADERS = {
+    "include/olvx/diagnostic_code.h", "include/olvx/defaults.h", "include/olvx/operand.h"
+}
 CORE = {"codes", "vocab", "format", "diag", "compiler", "textout", "olvx"}
 
 # The surfaces built on the library alone: each folder may include the public API and its own

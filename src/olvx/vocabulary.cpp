@@ -13,18 +13,6 @@
 namespace olvx {
 namespace {
 
-constexpr Operand operandOf(OperandShape shape) {
-    switch (shape) {
-        case OperandShape::Character:
-            return Operand::Character;
-        case OperandShape::JumpOffset:
-            return Operand::Label;
-        case OperandShape::None:
-            break;
-    }
-    return Operand::None;
-}
-
 constexpr std::size_t countNamedCommands() {
     std::size_t n = 0;
     for (const CommandEntry& entry : CommandTable) n += entry.name.empty() ? 0 : 1;
@@ -40,7 +28,7 @@ constexpr std::array<CommandInfo, kNamedCommands> buildCommands() {
     std::size_t n = 0;
     for (const CommandEntry& entry : CommandTable) {
         if (!entry.name.empty())
-            commands[n++] = {entry.name, entry.opcode, operandOf(entry.operand)};
+            commands[n++] = {entry.name, entry.opcode, namedOperand(entry.operand)};
     }
     return commands;
 }

@@ -2,6 +2,8 @@
 #include "driver/config_file.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <span>
 
 #include "driver/long_options.h"
@@ -32,9 +34,11 @@ std::vector<std::string> lineWords(std::string_view line) {
     return words;
 }
 
-/// The options that may not stand in a configuration file.
-constexpr std::array<std::string_view, 5> kRefused = {"help", "version", "list-commands",
-                                                      "list-keys", "no-config"};
+/// The options that may not stand in a configuration file: those that print something instead
+/// of converting, and those that choose what one run does with its files.
+constexpr std::array<std::string_view, 10> kRefused = {
+    "help",    "version",   "list-commands", "list-keys",  "no-config",
+    "to-text", "to-binary", "output-dir",    "textconv", "stdin-name"};
 
 std::string refusal(const std::vector<std::string>& words) {
     const std::string_view first = words.front();
@@ -95,6 +99,48 @@ std::optional<ConfigLocation> configLocation(std::optional<std::string_view> olv
     if (home && !home->empty()) return ConfigLocation{std::string(*home) + "/.config/olvx/config", false};
 #endif
     return std::nullopt;
+}
+
+ConfigReading readConfiguration(FileSystem& files, const ProgramEnvironment& environment) {
+    auto view = [](const std::optional<std::string>& value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return std::string_view(*value);
+    };
+    std::optional<ConfigLocation> location =
+        configLocation(view(environment.olvxConfig), view(environment.xdgConfigHome),
+                       view(environment.home), view(environment.appData));
+    ConfigReading reading;
+    if (!location) return reading;
+    const std::string& path = location->path;
+    auto failed = [&](int error) {
+        std::string reason = files.describeError(error);
+        reading.error = path + ": cannot read the configuration file";
+        if (!reason.empty()) reading.error += " (" + reason + ")";
+        return reading;
+    };
+    PathStatus status = files.statPath(path);
+    if (!status.exists) return location->required ? failed(ENOENT) : reading;
+    if (status.isDirectory) return failed(EISDIR);
+    PlatformHandle handle = kNoHandle;
+    if (int error = files.openHandle(path, OpenKind::ReadOnly, handle); error != 0)
+        return failed(error);
+    std::string text;
+    std::array<std::uint8_t, 4096> block{};
+    int error = 0;
+    while (text.size() <= kMaxConfigSize) {
+        std::size_t done = 0;
+        error = files.readHandle(handle, block, done);
+        if (error != 0 || done == 0) break;
+        text.append(reinterpret_cast<const char*>(block.data()), done);
+    }
+    files.closeHandle(handle);
+    if (error != 0) return failed(error);
+    if (text.size() > kMaxConfigSize) {
+        reading.error = path + ": the configuration file is longer than " +
+                        std::to_string(kMaxConfigSize) + " bytes";
+        return reading;
+    }
+    return readConfigText(text, path);
 }
 
 }  // namespace olvx

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/platform.h"
+
 namespace olvx {
 
 /// The words of a configuration file, or what is wrong with it.
@@ -22,8 +24,9 @@ struct ConfigReading {
 /// `--eol lf`), or nothing; `#` begins a comment that runs to the end of the line; blanks around
 /// are ignored. Anything else is an error that names `fileName` and the line: a word that is no
 /// long option, an option the program does not know or with a wrong value, and the options that
-/// print something instead of converting (--help, --version, --list-commands, --list-keys) or
-/// that choose the configuration (--no-config).
+/// print something instead of converting (--help, --version, --list-commands, --list-keys),
+/// that choose the configuration (--no-config) or that say what one run does with its files
+/// (--to-text, --to-binary, --output-dir, --textconv, --stdin-name).
 ConfigReading readConfigText(std::string_view text, std::string_view fileName);
 
 /// Where the configuration file is looked for, from the environment: the file that OLVX_CONFIG
@@ -41,5 +44,21 @@ std::optional<ConfigLocation> configLocation(std::optional<std::string_view> olv
                                              std::optional<std::string_view> xdgConfigHome,
                                              std::optional<std::string_view> home,
                                              std::optional<std::string_view> appData);
+
+/// The environment variables the program looks at, each nullopt when unset.
+struct ProgramEnvironment {
+    std::optional<std::string> olvxConfig;     ///< OLVX_CONFIG
+    std::optional<std::string> xdgConfigHome;  ///< XDG_CONFIG_HOME
+    std::optional<std::string> home;           ///< HOME
+    std::optional<std::string> appData;        ///< APPDATA
+};
+
+/// The longest configuration file read; a longer one is an error.
+inline constexpr std::size_t kMaxConfigSize = 64 * 1024;
+
+/// Reads the configuration file that `environment` points at: no words when there is none; an
+/// error naming the file when OLVX_CONFIG names one that cannot be read, when the file is longer
+/// than kMaxConfigSize, or when a line is wrong.
+ConfigReading readConfiguration(FileSystem& files, const ProgramEnvironment& environment);
 
 }  // namespace olvx

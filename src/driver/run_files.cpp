@@ -40,7 +40,7 @@ IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, Fi
     return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
 }
 
-bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
+bool outputKeepsItsKind(FileSystem& platform, Reporter& reporter, const FileInfo& output,
                         bool textOutput) {
     if (output.standardStream) return true;
     // Devices and pipes are written as they are, and are never read here.

@@ -46,12 +46,7 @@ SURFACES = ("lsp", "web")
 
 # Faults that are known and being mended, as (file, included name): each is reported as a note
 # while it is there, and the note says when the entry is no longer needed.
-KNOWN_INCLUDES = {
-    # The language server still takes its vocabulary from the command and key tables directly;
-    # these go when it takes them from the public API.
-    ("lsp/vocabulary.cpp", "vocab/command_table.h"),
-    ("lsp/vocabulary.cpp", "vocab/key_table.h"),
-}
+KNOWN_INCLUDES = set()
 # Known cycles of files, each as the set of the files (without extension) that form it; a cycle
 # among some of them is known too, one that takes in any other file is not.
 KNOWN_CYCLES = {

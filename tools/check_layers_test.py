@@ -88,9 +88,6 @@ CASES = [
      [("lsp/server.cpp", '"compiler/labels.h"')],
      ["lsp/server.cpp", "lsp may include only the public API",
       "not compiler/labels.h (src/compiler/labels.h)"]),
-    ("the known include of the language server joined by another",
-     [("lsp/vocabulary.cpp", '"vocab/letter_case.h"')],
-     ["lsp/vocabulary.cpp", "not vocab/letter_case.h"]),
     ("the page including the driver",
      [("web/olvx_web.cpp", '"driver/run_flow.h"')],
      ["web/olvx_web.cpp", "web may include only the public API", "not driver/run_flow.h"]),
@@ -108,21 +105,18 @@ CASES = [
 
 
 def known_faults_mended():
-    """With the known include of the language server gone, the check passes and says that the
-    entry that let it pass can go."""
+    """With a known fault gone, the check passes and says that the entry that let it pass can
+    go."""
     failures = []
     with tempfile.TemporaryDirectory(prefix="olvx-layers-") as root:
         copy_tree(root)
-        removed = [remove_includes(root, "lsp/vocabulary.cpp", name)
-                   for name in ("vocab/command_table.h", "vocab/key_table.h")]
-        removed.append(remove_includes(root, "src/driver/command_line.cpp", "driver/prompts.h"))
+        removed = [remove_includes(root, "src/driver/command_line.cpp", "driver/prompts.h")]
         if not all(removed):
             return failures  # mended in the tree itself: nothing to take out
         code, out = run_check(root)
         if code != 0:
             failures.append(f"known faults mended: the check fails (exit {code}):\n{out}")
-        for text in ("lsp/vocabulary.cpp no longer includes vocab/command_table.h",
-                     "no cycle of src/driver/command_line, src/driver/prompts any more"):
+        for text in ("no cycle of src/driver/command_line, src/driver/prompts any more",):
             if text not in out:
                 failures.append(f"known faults mended: no '{text}' in:\n{out}")
     return failures

@@ -88,7 +88,8 @@ void showBanner(Console& console) {
 }
 
 void showUsage(Console& console, const Reporter& reporter) {
-    if (!reporter.runIsGood()) console.newLine();
+    // An error message left its line open (unless --quiet ended it).
+    if (!reporter.runIsGood() && console.lineOpen()) console.newLine();
     console.newLine();
     console.putText(kProgramName);
     console.putLine(" macfile txtfile [ /B | /T ] [ /A | /A- ]");

@@ -90,6 +90,7 @@ class Definition {
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
+    void noteUtf8(std::span<const std::uint8_t> run);
     void wordItem(const Token& token);
     /// Returns true when the item went in (or was passed over) without a message.
     /// With kObserved, the observer (if any) is told of the token first.
@@ -348,8 +349,10 @@ void Definition::quotedString(std::uint8_t quote) {
                 emitByte(character);
             }
         } else {
-            closed = reader_.readString(
-                quote, [this](std::span<const std::uint8_t> run) { emitLiterals(run); });
+            closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
+                if (!state_.utf8Noted) noteUtf8(run);
+                emitLiterals(run);
+            });
         }
         if (!closed) {
             const Position at = reader_.scanPosition();
@@ -362,6 +365,24 @@ void Definition::quotedString(std::uint8_t quote) {
                         static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
         token.unclosed = !closed;
         tell(token);
+    }
+}
+
+/// Tells the reporter, once a run, of the first character of more than one byte of valid UTF-8
+/// in a string read without --utf8, whose bytes each become a character of their own.
+void Definition::noteUtf8(std::span<const std::uint8_t> run) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i] < 0x80) continue;
+        const std::string_view rest(reinterpret_cast<const char*>(run.data() + i), run.size() - i);
+        const Utf8Char decoded = decodeUtf8(rest);
+        if (decoded.valid && decoded.length > 1) {
+            state_.utf8Noted = true;
+            reporter_.note("The string holds UTF-8, whose bytes are taken as characters each; "
+                           "--utf8 converts it to code page 437.",
+                           reader_.positionOf(&run[i]));
+            return;
+        }
+        i += decoded.length - 1;
     }
 }
 

@@ -44,7 +44,7 @@ void appendPlace(std::string& out, const DiagnosticLine& d) {
 std::string gnuDiagnosticLine(const DiagnosticLine& d) {
     std::string out;
     appendPlace(out, d);
-    out += d.error ? ": error: " : ": warning: ";
+    out += d.note ? ": note: " : d.error ? ": error: " : ": warning: ";
     appendOneLine(out, d.message);
     out += '\n';
     if (!d.hint.empty()) {
@@ -116,7 +116,7 @@ std::string jsonDiagnosticLine(const DiagnosticLine& d) {
     out += ",\"column\":";
     out += std::to_string(d.column);
     out += ",\"severity\":";
-    out += d.error ? "\"error\"" : "\"warning\"";
+    out += d.note ? "\"note\"" : d.error ? "\"error\"" : "\"warning\"";
     out += ",\"message\":";
     appendJsonString(out, d.message);
     if (!d.hint.empty()) {

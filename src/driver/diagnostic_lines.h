@@ -11,7 +11,7 @@ namespace olvx {
 /// One message as the line formats need it.
 struct DiagnosticLine {
     std::string_view file;  ///< the name of the file that line and column count in
-    bool error = false;     ///< an error, else a warning
+    bool error = false;     ///< an error, else a warning (or a note)
     std::uint16_t line = 0;
     std::uint16_t column = 0;  ///< line and column both 0: the message has no position
     std::string_view message;
@@ -19,6 +19,8 @@ struct DiagnosticLine {
     bool fileWithoutPosition = false;
     /// What may help (the name that was most likely meant); empty when there is nothing.
     std::string_view hint{};
+    /// A remark, neither a warning nor an error.
+    bool note = false;
 };
 
 /// "FILE:LINE:COLUMN: warning: TEXT" or "... error: TEXT", or "olvx: warning: TEXT" when the

@@ -31,7 +31,17 @@ std::string hintFor(const Message& message) {
 
 }  // namespace
 
-void LineDiagnosticSink::report(const Message& message) {
+void LineDiagnosticSink::note(std::string_view text, Position at) {
+    Message message;
+    message.kind = MessageKind::Warning;
+    message.text = text;
+    message.at = at;
+    write(message, true);
+}
+
+void LineDiagnosticSink::report(const Message& message) { write(message, false); }
+
+void LineDiagnosticSink::write(const Message& message, bool isNote) {
     const bool placed = message.at.line != 0 || message.at.column != 0;
     std::string_view file = file_;
     if (!placed && placelessFile_ != nullptr) file = *placelessFile_;
@@ -39,6 +49,7 @@ void LineDiagnosticSink::report(const Message& message) {
     DiagnosticLine line{file, message.kind == MessageKind::Error, message.at.line,
                         message.at.column, message.text};
     line.fileWithoutPosition = placelessFile_ != nullptr;
+    line.note = isNote;
     const std::string hint = hintFor(message);
     line.hint = hint;
     // What the console wrote so far comes first; where both reach one file, a line the console

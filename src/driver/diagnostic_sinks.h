@@ -53,6 +53,8 @@ class LineDiagnosticSink : public DiagnosticSink {
     void progress() override {
         if (dots_) console_.putChar('.');
     }
+    /// "FILE:LINE:COLUMN: note: TEXT" (or the JSON object of severity "note").
+    void note(std::string_view text, Position at) override;
     /// The name that messages give standard input ("-") instead; empty: "-".
     void setStandardInputName(std::string_view name) { standardInputName_ = name; }
     /// Messages without a place name `file` ("FILE: error: TEXT"), as in a batch; read when a
@@ -60,6 +62,8 @@ class LineDiagnosticSink : public DiagnosticSink {
     void nameFileAlways(const std::string& file) { placelessFile_ = &file; }
 
   private:
+    void write(const Message& message, bool isNote);
+
     Console& console_;
     ConsoleStreams& platform_;
     DiagnosticsFormat format_;

@@ -55,3 +55,12 @@ status() {
     set -e
     echo "$code"
 }
+
+# quiet_status COMMAND...: the exit code of the command, its output dropped.
+quiet_status() {
+    set +e
+    "$@" >/dev/null 2>&1
+    local code=$?
+    set -e
+    echo "$code"
+}

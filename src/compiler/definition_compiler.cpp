@@ -377,9 +377,10 @@ void Definition::noteUtf8(std::span<const std::uint8_t> run) {
         const Utf8Char decoded = decodeUtf8(rest);
         if (decoded.valid && decoded.length > 1) {
             state_.utf8Noted = true;
-            reporter_.note("The string holds UTF-8, whose bytes are taken as characters each; "
-                           "--utf8 converts it to code page 437.",
-                           reader_.positionOf(&run[i]));
+            reporter_.note(
+                "The string holds UTF-8, whose bytes are taken as characters each; "
+                "--utf8 converts it to code page 437.",
+                reader_.positionOf(&run[i]));
             return;
         }
         i += decoded.length - 1;

@@ -63,7 +63,9 @@ struct BatchSettings {
     DiagnosticsFormat format = DiagnosticsFormat::Gnu;
 };
 
-char lowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAsciiChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool endsWithFolded(std::string_view name, std::string_view ending) {
     if (name.size() < ending.size()) return false;
@@ -152,7 +154,11 @@ class BatchReport {
   public:
     BatchReport(Platform& platform, DiagnosticsFormat format, std::size_t total, bool check,
                 bool quiet)
-        : platform_(platform), format_(format), total_(total), check_(check), quiet_(quiet),
+        : platform_(platform),
+          format_(format),
+          total_(total),
+          check_(check),
+          quiet_(quiet),
           results_(total) {}
 
     /// Takes the result of file `index`, and shows every result that is due.
@@ -177,8 +183,8 @@ class BatchReport {
         if (progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)) return;
         lastProgress_ = now;
         progressShown_ = true;
-        const std::string line = "\rolvx: " + std::to_string(done_) + " of " +
-                                 std::to_string(total_) + " files\x1b[K";
+        const std::string line =
+            "\rolvx: " + std::to_string(done_) + " of " + std::to_string(total_) + " files\x1b[K";
         platform_.writeStandardError(line);
     }
     /// The summary line; returns the exit code.
@@ -288,7 +294,8 @@ std::vector<BatchFile> planBatch(const std::vector<std::string>& names,
         } else if (outputNames.contains(file.output.name) || (key && outputKeys.contains(*key))) {
             file.refusal = "Output file " + shown + " is written for another file of this batch.";
         } else if (!longOptions.check && file.output.exists && !longOptions.replace) {
-            file.refusal = "Output file " + shown + " exists; not replaced (--replace replaces it).";
+            file.refusal =
+                "Output file " + shown + " exists; not replaced (--replace replaces it).";
         } else if (!longOptions.check && file.output.readOnly) {
             file.refusal = "Output file " + shown + " is Read Only!";
         }
@@ -372,9 +379,9 @@ FileResult finishWorker(Worker& worker, const BatchFile& file, DiagnosticsFormat
     if (WIFEXITED(status) && WEXITSTATUS(status) <= 2) {
         result.outcome = static_cast<Outcome>(WEXITSTATUS(status));
     } else if (WIFSIGNALED(status)) {
-        result.messages += messageLine(format, file.input.givenName, true,
-                                       "The conversion ended by signal " +
-                                           std::to_string(WTERMSIG(status)) + ".");
+        result.messages +=
+            messageLine(format, file.input.givenName, true,
+                        "The conversion ended by signal " + std::to_string(WTERMSIG(status)) + ".");
     }
     return result;
 }
@@ -433,12 +440,18 @@ std::size_t processorCount() {
     return count > 0 ? static_cast<std::size_t>(count) : 1;
 }
 
-bool errorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool errorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 #else
 
-std::size_t processorCount() { return 1; }
-bool errorIsTerminal() { return false; }
+std::size_t processorCount() {
+    return 1;
+}
+bool errorIsTerminal() {
+    return false;
+}
 
 #endif
 
@@ -475,7 +488,7 @@ int runBatch(const LongOptions& longOptions, std::span<const std::string> argume
     // Each file's run is quiet: the batch speaks for it.
     settings.longOptions.quiet = true;
     settings.format = longOptions.diagnostics == DiagnosticsFormat::Json ? DiagnosticsFormat::Json
-                                                                          : DiagnosticsFormat::Gnu;
+                                                                         : DiagnosticsFormat::Gnu;
     auto batchError = [&](std::string_view text) {
         platform.writeStandardError(messageLine(settings.format, {}, true, text));
         return 1;
@@ -523,9 +536,9 @@ int runBatch(const LongOptions& longOptions, std::span<const std::string> argume
         settings.options.appendGiven = true;
     }
     if (names.empty()) {
-        return batchError(std::string(longOptions.batch == BatchDirection::ToText ? "--to-text"
-                                                                                   : "--to-binary") +
-                          " needs the names of the files to convert.");
+        return batchError(
+            std::string(longOptions.batch == BatchDirection::ToText ? "--to-text" : "--to-binary") +
+            " needs the names of the files to convert.");
     }
     std::string outputDir = longOptions.outputDir;
     if (!outputDir.empty()) {

@@ -11,7 +11,9 @@
 namespace olvx {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -37,8 +39,8 @@ std::vector<std::string> lineWords(std::string_view line) {
 /// The options that may not stand in a configuration file: those that print something instead
 /// of converting, and those that choose what one run does with its files.
 constexpr std::array<std::string_view, 10> kRefused = {
-    "help",    "version",   "list-commands", "list-keys",  "no-config",
-    "to-text", "to-binary", "output-dir",    "textconv", "stdin-name"};
+    "help",    "version",   "list-commands", "list-keys", "no-config",
+    "to-text", "to-binary", "output-dir",    "textconv",  "stdin-name"};
 
 std::string refusal(const std::vector<std::string>& words) {
     const std::string_view first = words.front();
@@ -72,8 +74,7 @@ ConfigReading readConfigText(std::string_view text, std::string_view fileName) {
         std::string wrong = refusal(words);
         if (!wrong.empty()) {
             reading.arguments.clear();
-            reading.error =
-                std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + wrong;
+            reading.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + wrong;
             return reading;
         }
         for (std::string& word : words) reading.arguments.push_back(std::move(word));
@@ -96,7 +97,8 @@ std::optional<ConfigLocation> configLocation(std::optional<std::string_view> olv
     // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
     if (xdgConfigHome && xdgConfigHome->starts_with('/'))
         return ConfigLocation{std::string(*xdgConfigHome) + "/olvx/config", false};
-    if (home && !home->empty()) return ConfigLocation{std::string(*home) + "/.config/olvx/config", false};
+    if (home && !home->empty())
+        return ConfigLocation{std::string(*home) + "/.config/olvx/config", false};
 #endif
     return std::nullopt;
 }

@@ -39,7 +39,9 @@ void LineDiagnosticSink::note(std::string_view text, Position at) {
     write(message, true);
 }
 
-void LineDiagnosticSink::report(const Message& message) { write(message, false); }
+void LineDiagnosticSink::report(const Message& message) {
+    write(message, false);
+}
 
 void LineDiagnosticSink::write(const Message& message, bool isNote) {
     const bool placed = message.at.line != 0 || message.at.column != 0;

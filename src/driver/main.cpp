@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -23,8 +23,7 @@ namespace olvx {
 namespace {
 
 constexpr std::string_view kVersion = "v3.00B";
-constexpr std::string_view kNothingChecked =
-    "Nothing was checked: a question was left unanswered.";
+constexpr std::string_view kNothingChecked = "Nothing was checked: a question was left unanswered.";
 constexpr std::string_view kNotice = "Converts Olvan editor macros between binary and text files.";
 
 constexpr std::string_view kUsageLines[] = {

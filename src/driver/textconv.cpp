@@ -23,7 +23,8 @@ int runTextconv(const LongOptions& longOptions, std::span<const std::string> arg
     options.check = false;
     options.utf8 = true;
     options.eol = LineEnd::Lf;
-    if (options.diagnostics == DiagnosticsFormat::Console) options.diagnostics = DiagnosticsFormat::Gnu;
+    if (options.diagnostics == DiagnosticsFormat::Console)
+        options.diagnostics = DiagnosticsFormat::Gnu;
 
     Console console(platform);
     console.useStandardError();

@@ -89,23 +89,23 @@ struct TypedName {
 
 /// Commands named after the key that does them in most editors.
 constexpr TypedName kTypedCommands[] = {
-    {"enter", "Return"},         {"ret", "Return"},          {"esc", "Escape"},
-    {"del", "DelCh"},            {"delete", "DelCh"},        {"home", "BegLine"},
-    {"end", "EndLine"},          {"up", "CursorUp"},         {"down", "CursorDown"},
-    {"left", "CursorLeft"},      {"right", "CursorRight"},   {"pgup", "PageUp"},
-    {"pgdn", "PageDown"},        {"pgdown", "PageDown"},     {"tab", "TabRt"},
-    {"ins", "ToggleInsert"},     {"insert", "ToggleInsert"}, {"bksp", "Backspace"},
-    {"newline", "Return"},       {"save", "SaveFile"},       {"search", "Find"},
-    {"replace", "FindReplace"},  {"undo", "UnKill"},
+    {"enter", "Return"},        {"ret", "Return"},          {"esc", "Escape"},
+    {"del", "DelCh"},           {"delete", "DelCh"},        {"home", "BegLine"},
+    {"end", "EndLine"},         {"up", "CursorUp"},         {"down", "CursorDown"},
+    {"left", "CursorLeft"},     {"right", "CursorRight"},   {"pgup", "PageUp"},
+    {"pgdn", "PageDown"},       {"pgdown", "PageDown"},     {"tab", "TabRt"},
+    {"ins", "ToggleInsert"},    {"insert", "ToggleInsert"}, {"bksp", "Backspace"},
+    {"newline", "Return"},      {"save", "SaveFile"},       {"search", "Find"},
+    {"replace", "FindReplace"}, {"undo", "UnKill"},
 };
 
 /// Keys as other programs name them.
 constexpr TypedName kTypedKeys[] = {
-    {"esc", "escape"},       {"return", "enter"},    {"ret", "enter"},     {"pageup", "pgup"},
-    {"pagedown", "pgdn"},    {"pgdown", "pgdn"},     {"insert", "ins"},    {"delete", "del"},
-    {"up", "cursorup"},      {"down", "cursordown"}, {"left", "cursorleft"},
-    {"right", "cursorright"}, {"bksp", "backspace"}, {"bs", "backspace"}, {"pause", "break"},
-    {"printscreen", "prtsc"}, {"prtscr", "prtsc"},   {"print", "prtsc"},
+    {"esc", "escape"},     {"return", "enter"},    {"ret", "enter"},       {"pageup", "pgup"},
+    {"pagedown", "pgdn"},  {"pgdown", "pgdn"},     {"insert", "ins"},      {"delete", "del"},
+    {"up", "cursorup"},    {"down", "cursordown"}, {"left", "cursorleft"}, {"right", "cursorright"},
+    {"bksp", "backspace"}, {"bs", "backspace"},    {"pause", "break"},     {"printscreen", "prtsc"},
+    {"prtscr", "prtsc"},   {"print", "prtsc"},
 };
 
 /// The modifier words of other programs ("Alt-X", "Ctrl+F5", "S-f3", "M-x") and the table's
@@ -131,8 +131,7 @@ std::string tableKeyForm(std::string_view name) {
     std::string prefix;
     const std::size_t separator = rest.find_first_of("-+");
     if (separator != std::string_view::npos && separator > 0 && separator + 1 < rest.size()) {
-        const std::string_view modifier =
-            typedName(kTypedModifiers, rest.substr(0, separator));
+        const std::string_view modifier = typedName(kTypedModifiers, rest.substr(0, separator));
         if (!modifier.empty()) {
             prefix = std::string(modifier);
             rest.remove_prefix(separator + 1);
@@ -146,8 +145,7 @@ std::string tableKeyForm(std::string_view name) {
 
 const CommandInfo* nearestCommand(std::string_view word) {
     if (const CommandInfo* exact = commandNamed(word)) return exact;
-    if (const std::string_view typed = typedName(kTypedCommands, commandForm(word));
-        !typed.empty())
+    if (const std::string_view typed = typedName(kTypedCommands, commandForm(word)); !typed.empty())
         return commandNamed(typed);
     const std::span<const CommandInfo> table = commandTable();
     static const std::vector<std::string> forms = [] {

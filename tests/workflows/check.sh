@@ -77,4 +77,19 @@ printf 'f9   BegLine Bogus\nf8   "open\n' > two.txt
 "$olvx" --quiet q.mac two.txt /B /A- > quiet.out
 printf 'OLVX Warning (1,14):  Unknown command <bogus> skipped.\r\nOLVX Warning (2,11):  Quoted string not closed at end of line.\r\n' > quiet.want
 same_file "--quiet: each message a line, ended" quiet.out quiet.want
+# The Makefile rule of the README: a warning fails the rule and leaves no file, so that make
+# runs it again; a clean text is built once.
+if command -v make >/dev/null; then
+    mkdir rule && cd rule
+    printf '%%.mac: %%.txt\n\t"%s" --quiet --werror --diagnostics=gnu $@ $< /B /A-\n' "$olvx" > Makefile
+    cp ../warning.txt keys.txt
+    expect "make fails on a warning" "$(quiet_status make keys.mac)" 2
+    expect "and leaves no file" "$(ls)" "$(printf 'Makefile\nkeys.txt')"
+    expect "make runs the rule again" "$(quiet_status make keys.mac)" 2
+    cp ../clean.txt keys.txt
+    expect "a clean text is built" "$(quiet_status make keys.mac)" 0
+    same_file "as a single run builds it" keys.mac ../clean.mac
+    expect_has "and only once" "$(make keys.mac)" "is up to date"
+    cd ..
+fi
 exit "$fail"

@@ -47,5 +47,27 @@ set -e
 expect "--textconv of a text macro file fails" "$code" 1
 expect "and writes nothing on standard output" "$(cat ../out.txt)" ""
 expect_has "and says so on standard error" "$(cat ../err.txt)" "is not a valid Olvan binary macro file."
+# The pre-commit hook of the README: a staged text with a warning stops the commit.
+cat > .git/hooks/pre-commit <<'HOOK'
+#!/bin/sh
+git diff --cached --name-only --diff-filter=ACM -- '*.txt' |
+while read -r f; do
+    git show ":$f" | olvx --check --werror --diagnostics=gnu --stdin-name="$f" - /B || exit 1
+done
+HOOK
+chmod +x .git/hooks/pre-commit
+mkdir -p "$work/bin" && ln -sf "$olvx" "$work/bin/olvx"
+printf 'f1   BegLine Bogus\n' > keys.txt
+git add keys.txt
+set +e
+hook="$(PATH="$work/bin:$PATH" git commit -qm hooked 2>&1)"
+code=$?
+set -e
+expect "the hook stops a commit of a text with a warning" "$code" 1
+expect_has "and names the staged file" "$hook" "keys.txt:1:14: warning: Unknown command <bogus> skipped."
+printf 'f1   BegLine\n' > keys.txt
+git add keys.txt
+expect "the hook lets a clean text pass" "$(PATH="$work/bin:$PATH" quiet_status git commit -qm hooked)" 0
+
 expect "--textconv takes one name" "$(status "$olvx" --textconv 2>/dev/null)" 1
 exit "$fail"

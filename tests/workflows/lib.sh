@@ -1,8 +1,8 @@
 # What the workflow tests share: the program, a scratch directory and the checks.
 #   . lib.sh OLVX SOURCE_DIR
 set -euo pipefail
-olvx="$1"
-source_dir="$2"
+olvx="$(realpath "$1")"
+source_dir="$(realpath "$2")"
 work="$(mktemp -d)"
 chmod 755 "$work"
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT

@@ -268,9 +268,17 @@ std::vector<BatchFile> planBatch(const std::vector<std::string>& names,
             file.refusal = "Standard input cannot be converted in a batch.";
             continue;
         }
+        // The name is the file: no directory stands for its first file, and no pattern that
+        // the shell left as it was matches a file of another name.
+        const PathStatus named = platform.statPath(names[i]);
         fillFileInfo(platform, file.input);
-        if (!file.input.exists) {
+        if (!named.exists || !file.input.exists) {
+            file.input.exists = false;
             file.refusal = "Input file " + printableName(file.input.name) + " does not exist.";
+            continue;
+        }
+        if (named.isDirectory) {
+            file.refusal = "Input file " + printableName(names[i]) + " is a directory.";
             continue;
         }
         std::optional<FileKey> key = fileKey(platform, file.input);

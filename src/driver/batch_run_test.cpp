@@ -20,7 +20,7 @@ TEST(BatchOutputName, TheOtherKindsExtensionBesideTheInputOrInTheDirectory) {
         {"dir/A.MAC", BatchDirection::ToText, "", "dir/A.txt"},
         {"a.txt", BatchDirection::ToBinary, "", "a.mac"},
         {"notes", BatchDirection::ToBinary, "", "notes.mac"},
-        {"a.txt", BatchDirection::ToText, "", "a.txt.txt"},  // not the extension of its kind
+        {"a.txt", BatchDirection::ToText, "", "a.txt.txt"},        // not the extension of its kind
         {"old/.mac", BatchDirection::ToText, "", "old/.mac.txt"},  // a name that is all extension
         {"x.mac.mac", BatchDirection::ToText, "", "x.mac.txt"},
         {"old/a.mac", BatchDirection::ToText, "text", "text/a.txt"},

@@ -96,6 +96,17 @@ fi
 same_file "the input named twice is converted once, as a single run" mixed/m7.mac single/m7.mac
 expect "no temporary file is left" "$(ls -a mixed | grep -c olvx- || true)" 0
 
+# A directory is no file of a batch, and a pattern that the shell left alone names no file.
+mkdir -p odd/sub && cp txt/m1.txt odd/sub/
+set +e
+"$olvx" --to-binary odd/sub 'odd/sub/*.txt' 2> odd.err
+code=$?
+set -e
+expect "a directory and a pattern fail" "$code" 1
+expect_has "a directory is said" "$(cat odd.err)" "odd/sub: error: Input file odd/sub is a directory."
+expect_has "a pattern is no name" "$(cat odd.err)" "does not exist."
+expect "and nothing is written" "$(ls odd/sub)" "m1.txt"
+
 # An unreadable input for a user other than the superuser.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     mkdir nobody && chmod 777 nobody

@@ -173,7 +173,8 @@ class BatchReport {
             next.messages.clear();
             ++shown_;
         }
-        write(text);
+        // The progress line stays until a message takes its place.
+        if (!text.empty()) write(text);
     }
     /// Shows the progress line, on a terminal, once the batch has run for a moment.
     void showProgress() {

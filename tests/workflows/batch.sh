@@ -155,6 +155,35 @@ SCRIPT
     fi
 fi
 
+# --check: every file read and checked, nothing written; JSON messages and summary.
+mkdir checked && cp txt/m1.txt txt/m10.txt checked/
+set +e
+"$olvx" --check --to-binary checked/m1.txt checked/m10.txt 2> check.err
+code=$?
+set -e
+expect "a check of a batch exits 0" "$code" 0
+expect "its summary" "$(tail -n 1 check.err)" "olvx: 2 checked, 1 with warnings, 0 failed"
+expect "and writes nothing" "$(ls checked | tr '\n' ' ')" "m1.txt m10.txt "
+"$olvx" --to-binary --diagnostics=json --output-dir=checked checked/m10.txt 2> json.err
+expect "the JSON summary" "$(tail -n 1 json.err)" '{"summary":{"converted":1,"warnings":1,"failed":0}}'
+expect_has "JSON messages" "$(cat json.err)" '{"file":"checked/m10.txt","line":5,"column":6,"severity":"warning"'
+
+# Ctrl-C in the middle of a batch: every file there is whole, and no temporary file is left.
+mkdir stopped
+setsid "$olvx" --to-binary --output-dir stopped -j 3 txt/*.txt 2>/dev/null &
+pid=$!
+sleep 0.2
+kill -INT -- "-$pid" 2>/dev/null || true
+wait "$pid" || true
+sleep 0.2
+expect "no temporary file after Ctrl-C" "$(ls -a stopped | grep -c olvx- || true)" 0
+broken=0
+for f in stopped/*.mac; do
+    [ -e "$f" ] || continue
+    cmp -s "$f" "single/$(basename "$f")" || broken=$((broken + 1))
+done
+expect "every file written before Ctrl-C is whole" "$broken" 0
+
 # Wrong batches: no names, a wrong -j, a directory that is none, /A.
 for args in "--to-text" "--to-text -j 0 a.mac" "--to-text --output-dir nowhere a.mac" \
     "--to-binary /A a.txt" "--to-text --to-binary a.mac"; do

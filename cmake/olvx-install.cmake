@@ -94,10 +94,19 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/completion/olvx.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME olvx)
 
+# The file type of a binary macro file: a magic entry for file(1) (`file -m` it, or add it to
+# /etc/magic) and a type of the desktop's shared-mime-info database, which dpkg's trigger (or
+# update-mime-database) takes in.
+install(FILES ${PROJECT_SOURCE_DIR}/mime/olvx.magic DESTINATION ${CMAKE_INSTALL_DATADIR}/olvx)
+install(FILES ${PROJECT_SOURCE_DIR}/mime/olvx-macros.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+
 # The installed tree as its users meet it: files, manual pages, a CMake project and a pkg-config
 # build outside the tree. A sanitized library cannot be linked by an ordinary program, so that
 # build has no such test.
 if(OLVX_TESTS AND NOT OLVX_SANITIZE AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME install_tree COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh --build ${PROJECT_BINARY_DIR})
   set_tests_properties(install_tree PROPERTIES TIMEOUT 300)
+  add_test(NAME Desktop.FileTypeOfABinaryMacroFile
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/run.sh $<TARGET_FILE:olvx> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(Desktop.FileTypeOfABinaryMacroFile PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

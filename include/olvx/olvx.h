@@ -237,13 +237,16 @@ ByteClass byteClass(std::uint8_t byte);
 
 // Names for editors and other tools.
 
-/// The command `word` was most likely meant to be: the command it names, else the table entry
-/// a few edits away (a letter changed, added, dropped, or two neighbours swapped; compared as
-/// the compiler compares command names), else nullptr. A tie goes to a name with the same first
-/// letter, then to the earlier entry.
+/// The command `word` was most likely meant to be: the command it names, else the command that
+/// other editors name after its key (Enter is Return, Esc is Escape, Home is BegLine), else
+/// the table entry a few edits away (a letter changed, added, dropped, or two neighbours swapped;
+/// compared as the compiler compares command names), else nullptr. A tie goes to a name with the
+/// same first letter, then to the earlier entry.
 const CommandInfo* nearestCommand(std::string_view word);
 /// The key `name` (one key name of a key spec) was most likely meant to be, as nearestCommand
-/// finds it; a key the compiler refuses in a key spec is never given.
+/// finds it, with the names other programs give keys taken in the table's form first (Esc is
+/// escape, Alt-X @x, Ctrl+F5 ^f5, Shift-F3 #f3, M-x @x); a key the compiler refuses in a key
+/// spec is never given.
 const KeyInfo* nearestKey(std::string_view name);
 
 }  // namespace olvx

@@ -85,6 +85,7 @@ class Definition {
     /// Inline, so that the token's place is not read back from memory just after it was
     /// written there.
     [[gnu::always_inline]] inline void wordItem(const Token& token);
+    void noteUtf8(std::span<const std::uint8_t> run);
     /// Returns true when the item went in (or was passed over) without a message.
     [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
                                                    CommandLookup command);
@@ -343,8 +344,10 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
                 emitByte(character);
             }
         } else {
-            closed = reader_.readString(
-                quote, [this](std::span<const std::uint8_t> run) { emitLiterals(run); });
+            closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
+                if (!state_.utf8Noted) noteUtf8(run);
+                emitLiterals(run);
+            });
         }
         if (!closed) {
             const Position at = reader_.scanPosition();
@@ -359,6 +362,26 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
                         static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
         token.unclosed = !closed;
         tell(token);
+    }
+}
+
+/// Tells the reporter, once a run, of the first character of more than one byte of valid UTF-8
+/// in a string read without --utf8, whose bytes each become a character of their own.
+template <bool kObserved>
+void Definition<kObserved>::noteUtf8(std::span<const std::uint8_t> run) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i] < 0x80) continue;
+        const std::string_view rest(reinterpret_cast<const char*>(run.data() + i), run.size() - i);
+        const Utf8Char decoded = decodeUtf8(rest);
+        if (decoded.valid && decoded.length > 1) {
+            state_.utf8Noted = true;
+            reporter_.note(
+                "The string holds UTF-8, whose bytes are taken as characters each; "
+                "--utf8 converts it to code page 437.",
+                reader_.positionOf(&run[i]));
+            return;
+        }
+        i += decoded.length - 1;
     }
 }
 

@@ -31,6 +31,9 @@ struct CompilerState {
     JumpTable jumps;
     /// Strings are UTF-8 whose characters become their code page 437 bytes (--utf8).
     bool utf8 = false;
+    /// A string without --utf8 held a character of more than one byte of valid UTF-8, and the
+    /// reporter was told (once a run) that --utf8 would convert it.
+    bool utf8Noted = false;
     /// A key spec in lower case, or a token as a message quotes it: at most a whole line.
     std::array<char, kMaxLineLength> scratch;
     /// Told every token as it is read, when there is one. With an observer, a key spec that

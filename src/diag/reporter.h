@@ -42,6 +42,9 @@ class DiagnosticSink {
     virtual void report(const Message& message) = 0;
     /// One step of a long job done (a definition compiled, a macro written).
     virtual void progress() {}
+    /// A remark about the input that is neither a warning nor an error (the console of the
+    /// editor's form shows none): it counts for nothing and changes no exit code.
+    virtual void note(std::string_view /*text*/, Position /*at*/) {}
 };
 
 /// Hands the console form of `message` to `put` piece by piece: CR LF, the prefix, " Warning"
@@ -111,6 +114,8 @@ class Reporter {
     /// Stops the run without a message (a question left unanswered).
     void stopRun() { runIsGood_ = false; }
     void progress() { sink_->progress(); }
+    /// Passes a remark to the sink (see DiagnosticSink::note); nothing is counted.
+    void note(std::string_view text, Position at) { sink_->note(text, at); }
 
     bool runIsGood() const { return runIsGood_; }
     /// Whether a warning reported now would be shown and counted. When it would not, reporting

@@ -165,6 +165,8 @@ void BinaryOutputRun::run() {
     // Part of the text was never read, so the records would stand for only some of its
     // macros: the binary macro file keeps what it held. The reader has told the failure.
     if (compiled.inputLost) return;
+    // A warning that fails the run leaves the old file as it was.
+    if (warningsFail(invocation_, reporter_)) return;
     if (!invocation_.longOptions.check) {
         // Written also after a compile error: the records completed before it. A short write
         // is a failure.

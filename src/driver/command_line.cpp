@@ -15,14 +15,6 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\t';
 }
 
-/// An argument that begins with '/' and holds another '/' is an absolute path on a POSIX host.
-/// A hyphen alone is no switch: it names standard input or output.
-bool isSwitchWord(std::string_view word) {
-    if (word.empty() || word == "-") return false;
-    if (word[0] == '-') return true;
-    return word[0] == '/' && (!host::kSlashPathRule || word.find('/', 1) == std::string_view::npos);
-}
-
 void setSwitchNumber(Reporter& reporter, Options& options, std::int16_t& field,
                      std::string_view word) {
     std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
@@ -139,6 +131,12 @@ std::int16_t readSwitchNumber(std::string_view value) {
         number = static_cast<std::uint16_t>(number * 10u + static_cast<unsigned>(value[i] - '0'));
     if (negative) number = static_cast<std::uint16_t>(0u - number);
     return static_cast<std::int16_t>(number);
+}
+
+bool isSwitchWord(std::string_view word) {
+    if (word.empty() || word == "-") return false;
+    if (word[0] == '-') return true;
+    return word[0] == '/' && (!host::kSlashPathRule || word.find('/', 1) == std::string_view::npos);
 }
 
 bool readCommandLine(std::span<const std::string> args, Reporter& reporter,

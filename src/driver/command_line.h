@@ -18,6 +18,11 @@ namespace olvx {
 bool readCommandLine(std::span<const std::string> arguments, Reporter& reporter,
                      Invocation& invocation);
 
+/// Whether `word` (before "--") is a switch: it begins with '-' or '/', except a hyphen alone
+/// (standard input or output) and, on a POSIX host, a word that begins with '/' and holds
+/// another '/' (an absolute path).
+bool isSwitchWord(std::string_view word);
+
 /// The flag rule: an empty value or '+' sets the flag, '-' clears it, anything else flips it.
 void setSwitchFlag(bool& flag, std::string_view value);
 

@@ -25,22 +25,34 @@ void appendHex4(std::string& out, unsigned value) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
-}  // namespace
-
-std::string gnuDiagnosticLine(const DiagnosticLine& d) {
-    std::string out;
+void appendPlace(std::string& out, const DiagnosticLine& d) {
     if (hasPosition(d)) {
         appendOneLine(out, d.file);
         out += ':';
         out += std::to_string(d.line);
         out += ':';
         out += std::to_string(d.column);
+    } else if (d.fileWithoutPosition && !d.file.empty()) {
+        appendOneLine(out, d.file);
     } else {
         out += kProgram;
     }
-    out += d.error ? ": error: " : ": warning: ";
+}
+
+}  // namespace
+
+std::string gnuDiagnosticLine(const DiagnosticLine& d) {
+    std::string out;
+    appendPlace(out, d);
+    out += d.note ? ": note: " : d.error ? ": error: " : ": warning: ";
     appendOneLine(out, d.message);
     out += '\n';
+    if (!d.hint.empty()) {
+        appendPlace(out, d);
+        out += ": note: ";
+        appendOneLine(out, d.hint);
+        out += '\n';
+    }
     return out;
 }
 
@@ -98,7 +110,7 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 std::string jsonDiagnosticLine(const DiagnosticLine& d) {
     std::string out = "{\"file\":";
-    if (hasPosition(d))
+    if (hasPosition(d) || (d.fileWithoutPosition && !d.file.empty()))
         appendJsonString(out, d.file);
     else
         out += "null";
@@ -107,9 +119,13 @@ std::string jsonDiagnosticLine(const DiagnosticLine& d) {
     out += ",\"column\":";
     out += std::to_string(d.column);
     out += ",\"severity\":";
-    out += d.error ? "\"error\"" : "\"warning\"";
+    out += d.note ? "\"note\"" : d.error ? "\"error\"" : "\"warning\"";
     out += ",\"message\":";
     appendJsonString(out, d.message);
+    if (!d.hint.empty()) {
+        out += ",\"hint\":";
+        appendJsonString(out, d.hint);
+    }
     out += "}\n";
     return out;
 }

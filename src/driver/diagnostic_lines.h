@@ -11,19 +11,26 @@ namespace olvx {
 /// One message as the line formats need it.
 struct DiagnosticLine {
     std::string_view file;  ///< the name of the file that line and column count in
-    bool error = false;     ///< an error, else a warning
+    bool error = false;     ///< an error, else a warning (or a note)
     std::uint16_t line = 0;
     std::uint16_t column = 0;  ///< line and column both 0: the message has no position
     std::string_view message;
+    /// A message without a place still names the file ("FILE: error: TEXT").
+    bool fileWithoutPosition = false;
+    /// What may help (the name that was most likely meant); empty when there is nothing.
+    std::string_view hint{};
+    /// A remark, neither a warning nor an error.
+    bool note = false;
 };
 
 /// "FILE:LINE:COLUMN: warning: TEXT" or "... error: TEXT", or "olvx: warning: TEXT" when the
-/// message has no position (or no file), ended by LF. A byte below 32, or 127, in the file name
+/// message has no position (or no file), ended by LF; a hint follows as a line of its own,
+/// "FILE:LINE:COLUMN: note: HINT". A byte below 32, or 127, in the file name
 /// or the text is written as '?', so that the message stays one line.
 std::string gnuDiagnosticLine(const DiagnosticLine& diagnostic);
 
 /// {"file":...,"line":...,"column":...,"severity":"warning","message":...} ended by LF; "file"
-/// is null when the message has no position.
+/// is null when the message has no position; a hint is a last member "hint".
 std::string jsonDiagnosticLine(const DiagnosticLine& diagnostic);
 
 /// Appends `bytes` as a JSON string with its quotes. Valid UTF-8 is copied; '"', '\\', every

@@ -35,6 +35,34 @@ TEST(JsonDiagnosticLine, OneObjectALine) {
               "\"message\":\"Neither file exists.\"}\n");
 }
 
+TEST(DiagnosticLine, HintsNotesAndFilesWithoutAPlace) {
+    DiagnosticLine hinted{"a.txt", false, 2, 7, "Unknown key <esc> skipped."};
+    hinted.hint = "did you mean 'escape'?";
+    EXPECT_EQ(gnuDiagnosticLine(hinted),
+              "a.txt:2:7: warning: Unknown key <esc> skipped.\n"
+              "a.txt:2:7: note: did you mean 'escape'?\n");
+    EXPECT_EQ(jsonDiagnosticLine(hinted),
+              "{\"file\":\"a.txt\",\"line\":2,\"column\":7,\"severity\":\"warning\","
+              "\"message\":\"Unknown key <esc> skipped.\",\"hint\":\"did you mean 'escape'?\"}\n");
+
+    DiagnosticLine note{"a.txt", false, 1, 9, "The string holds UTF-8."};
+    note.note = true;
+    EXPECT_EQ(gnuDiagnosticLine(note), "a.txt:1:9: note: The string holds UTF-8.\n");
+    EXPECT_EQ(jsonDiagnosticLine(note),
+              "{\"file\":\"a.txt\",\"line\":1,\"column\":9,\"severity\":\"note\","
+              "\"message\":\"The string holds UTF-8.\"}\n");
+
+    // In a batch a message without a place names its file; the file's bytes stay one line.
+    DiagnosticLine placeless{"old/a\x01.mac", true, 0, 0, "Input file is damaged."};
+    placeless.fileWithoutPosition = true;
+    EXPECT_EQ(gnuDiagnosticLine(placeless), "old/a?.mac: error: Input file is damaged.\n");
+    EXPECT_EQ(jsonDiagnosticLine(placeless),
+              "{\"file\":\"old/a\\u0001.mac\",\"line\":0,\"column\":0,\"severity\":\"error\","
+              "\"message\":\"Input file is damaged.\"}\n");
+    placeless.file = "";
+    EXPECT_EQ(gnuDiagnosticLine(placeless), "olvx: error: Input file is damaged.\n");
+}
+
 TEST(JsonString, EscapesControlBytesQuotesAndBytesThatAreNotUtf8) {
     struct Case {
         std::string bytes;

@@ -17,13 +17,26 @@ class ConsoleSink : public DiagnosticSink {
   public:
     explicit ConsoleSink(Console& console) : console_(console) {}
     void report(const Message& message) override {
-        writeMessageForm(message, [this](std::string_view piece) { console_.putText(piece); });
+        if (!endedLines) {
+            writeMessageForm(message, [this](std::string_view piece) { console_.putText(piece); });
+            return;
+        }
+        // Each message a line of its own: the line break that the form puts first ends the
+        // message instead, unless something else left the console's line open.
+        bool first = true;
+        writeMessageForm(message, [this, &first](std::string_view piece) {
+            if (!first || console_.lineOpen()) console_.putText(piece);
+            first = false;
+        });
+        console_.newLine();
     }
     void progress() override {
         if (dots) console_.putChar('.');
     }
     /// Progress dots are shown (--quiet clears it).
     bool dots = true;
+    /// Every message ends its line and none begins with an empty one (--quiet sets it).
+    bool endedLines = false;
 
   private:
     Console& console_;
@@ -40,13 +53,24 @@ class LineDiagnosticSink : public DiagnosticSink {
     void progress() override {
         if (dots_) console_.putChar('.');
     }
+    /// "FILE:LINE:COLUMN: note: TEXT" (or the JSON object of severity "note").
+    void note(std::string_view text, Position at) override;
+    /// The name that messages give standard input ("-") instead; empty: "-".
+    void setStandardInputName(std::string_view name) { standardInputName_ = name; }
+    /// Messages without a place name `file` ("FILE: error: TEXT"), as in a batch; read when a
+    /// message comes.
+    void nameFileAlways(const std::string& file) { placelessFile_ = &file; }
 
   private:
+    void write(const Message& message, bool isNote);
+
     Console& console_;
     ConsoleStreams& platform_;
     DiagnosticsFormat format_;
     const std::string& file_;
     bool dots_;
+    std::string standardInputName_;
+    const std::string* placelessFile_ = nullptr;
 };
 
 }  // namespace olvx

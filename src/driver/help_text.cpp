@@ -6,7 +6,7 @@
 namespace olvx {
 namespace {
 
-constexpr std::array<std::string_view, 28> kLines = {
+constexpr std::array<std::string_view, 37> kLines = {
     "Switches (with '/' or '-'; a flag takes + to set, - to clear, nothing to set):",
     "     /W<n>\t\tLine width of text output (default 80)",
     "     /U[+|-]\t\tUnderscores in command names and labels (default off)",
@@ -26,15 +26,24 @@ constexpr std::array<std::string_view, 28> kLines = {
     "     --version\t\tThe program's version",
     "     --quiet\t\tNo banner, no progress dots, no final line break",
     "     --check\t\tRead and check the input file; write no file",
-    "     --werror\t\tA warning counts as an error for the exit code",
+    "     --werror\t\tA warning counts as an error; the output file is not written",
     "     --diagnostics=gnu|json\tMessages as lines on standard error",
     "     --utf8\t\tThe text macro file is UTF-8 (characters of code page 437)",
     "     --eol=lf\t\tText output with LF line breaks (default CR LF)",
     "     --lock-wait=<s>\tSeconds to wait for a file locked by another program (default 30)",
     "     --list-commands\tEvery command name with its opcode and operand",
     "     --list-keys\tEvery key name with its key code",
+    "     --stdin-name=NAME\tThe name messages give standard input",
+    "     --no-config\t\tThe configuration file is not read",
+    "     --to-text FILE...\tEach binary macro file to NAME.txt beside it",
+    "     --to-binary FILE...\tEach text macro file to NAME.mac beside it",
+    "     --output-dir=DIR\tWhere --to-text and --to-binary write their files",
+    "     --replace\t\tThey replace output files that exist",
+    "     -j N, --jobs=N\tFiles converted at once (default: one per processor)",
+    "     --textconv FILE\tThe text of a binary macro file on standard output (git diff)",
     "     --\t\tEnds the switches: every later word is a name or a letter",
     "     -\t\tAs a file name: standard input or standard output",
+    "Long options may stand in $XDG_CONFIG_HOME/olvx/config (or OLVX_CONFIG), one a line.",
 };
 
 }  // namespace

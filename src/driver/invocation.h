@@ -3,6 +3,7 @@
 // make it; the runs take it with the platform and the reporter.
 #pragma once
 
+#include "diag/reporter.h"
 #include "driver/long_options.h"
 #include "driver/settings.h"
 
@@ -23,6 +24,11 @@ struct Invocation {
     /// The file the run writes.
     const FileInfo& output() const { return textOutput() ? textFile : binaryFile; }
 };
+
+/// With --werror, a warning fails the run as an Error does: true once one was reported.
+inline bool warningsFail(const Invocation& invocation, const Reporter& reporter) {
+    return invocation.longOptions.werror && reporter.warningCount() > 0;
+}
 
 /// The third word and the answer to the direction question: 'B' selects BinaryOutput, 'T'
 /// TextOutput, anything else AskMode (ShowUsage stays). `firstUpper` is the first letter in

@@ -18,7 +18,15 @@ enum class OptionId {
     ListKeys,
     Diagnostics,
     Eol,
-    LockWait
+    LockWait,
+    NoConfig,
+    ToText,
+    ToBinary,
+    OutputDir,
+    Replace,
+    Jobs,
+    Textconv,
+    StdinName
 };
 
 struct OptionSpec {
@@ -27,7 +35,7 @@ struct OptionSpec {
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions = {{
+constexpr std::array<OptionSpec, 19> kOptions = {{
     {"help", OptionId::Help, false},
     {"version", OptionId::Version, false},
     {"quiet", OptionId::Quiet, false},
@@ -39,6 +47,14 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
     {"diagnostics", OptionId::Diagnostics, true},
     {"eol", OptionId::Eol, true},
     {"lock-wait", OptionId::LockWait, true},
+    {"no-config", OptionId::NoConfig, false},
+    {"to-text", OptionId::ToText, false},
+    {"to-binary", OptionId::ToBinary, false},
+    {"output-dir", OptionId::OutputDir, true},
+    {"replace", OptionId::Replace, false},
+    {"jobs", OptionId::Jobs, true},
+    {"textconv", OptionId::Textconv, false},
+    {"stdin-name", OptionId::StdinName, true},
 }};
 
 const OptionSpec* findOption(std::string_view name) {
@@ -130,11 +146,61 @@ std::string apply(LongOptions& options, const OptionSpec& spec, std::string_view
             else
                 return invalidValue(value, "--lock-wait", "seconds from 0 to 86400");
             break;
+        case OptionId::NoConfig:
+            options.noConfig = true;
+            break;
+        case OptionId::ToText:
+        case OptionId::ToBinary: {
+            const BatchDirection direction =
+                spec.id == OptionId::ToText ? BatchDirection::ToText : BatchDirection::ToBinary;
+            if (options.batch != BatchDirection::None && options.batch != direction)
+                return "options '--to-text' and '--to-binary' exclude each other";
+            options.batch = direction;
+            break;
+        }
+        case OptionId::OutputDir:
+            if (value.empty()) return invalidValue(value, "--output-dir", "a directory");
+            options.outputDir = std::string(value);
+            break;
+        case OptionId::Replace:
+            options.replace = true;
+            break;
+        case OptionId::Jobs: {
+            const int jobs = jobCount(value);
+            if (jobs <= 0) return invalidValue(value, "--jobs", "a number from 1 to 256");
+            options.jobs = jobs;
+            break;
+        }
+        case OptionId::Textconv:
+            options.textconv = true;
+            break;
+        case OptionId::StdinName:
+            options.stdinName = std::string(value);
+            break;
     }
     return {};
 }
 
 }  // namespace
+
+int jobCount(std::string_view value) {
+    constexpr int kMaxJobs = 256;
+    if (value.empty() || value.size() > 3) return 0;
+    int jobs = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        jobs = jobs * 10 + (c - '0');
+    }
+    return jobs <= kMaxJobs ? jobs : 0;
+}
+
+bool configRefused(std::span<const std::string> arguments) {
+    for (const std::string& word : arguments) {
+        if (word == "--") return false;
+        if (word == "--no-config") return true;
+    }
+    return false;
+}
 
 LongOptionReading readLongOptions(std::span<const std::string> arguments) {
     LongOptionReading reading;

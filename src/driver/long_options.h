@@ -20,6 +20,9 @@ enum class DiagnosticsFormat { Console, Gnu, Json };
 /// A long option that prints something and ends the program instead of converting.
 enum class InfoRequest { None, Help, Version, ListCommands, ListKeys };
 
+/// Many files in one run: each named file converted to the other kind (--to-text, --to-binary).
+enum class BatchDirection { None, ToText, ToBinary };
+
 struct LongOptions {
     bool quiet = false;   ///< no banner, no progress dots, no final line break
     bool check = false;   ///< read and check the input, write no file
@@ -30,6 +33,13 @@ struct LongOptions {
     DiagnosticsFormat diagnostics = DiagnosticsFormat::Console;
     LineEnd eol = LineEnd::CrLf;
     InfoRequest info = InfoRequest::None;  ///< the first one given
+    bool noConfig = false;                 ///< the configuration file is not read
+    BatchDirection batch = BatchDirection::None;
+    std::string outputDir;  ///< --output-dir: where a batch writes its files (empty: beside each)
+    bool replace = false;   ///< a batch replaces an output file that exists
+    int jobs = 0;           ///< --jobs, -j: files converted at once (0: one per processor)
+    bool textconv = false;  ///< the text of one binary macro file on standard output, for git
+    std::string stdinName;  ///< --stdin-name: the name messages give standard input
 };
 
 struct LongOptionReading {
@@ -47,5 +57,11 @@ struct LongOptionReading {
 /// value has it after '=' or as the next word (--eol=lf, --eol lf). Names are exact and
 /// case-sensitive; there are no abbreviations.
 LongOptionReading readLongOptions(std::span<const std::string> arguments);
+
+/// The number of --jobs and -j: 1 to 256 in decimal digits; 0 for anything else.
+int jobCount(std::string_view value);
+
+/// Whether the word "--no-config" stands among the arguments before "--".
+bool configRefused(std::span<const std::string> arguments);
 
 }  // namespace olvx

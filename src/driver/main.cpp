@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ void onNoMemory() {
     throw std::bad_alloc();
 }
 
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +53,10 @@ int main(int argc, char** argv) {
     try {
         arguments = olvx::host::commandArguments(argc, argv);
         // Memory that runs out later is told as an Error of the run.
-        return olvx::runProgram(olvx::hostPlatform(), std::move(arguments));
+        const olvx::ProgramEnvironment environment{variable("OLVX_CONFIG"),
+                                                   variable("XDG_CONFIG_HOME"), variable("HOME"),
+                                                   variable("APPDATA")};
+        return olvx::runProgram(olvx::hostPlatform(), std::move(arguments), environment);
     } catch (const std::bad_alloc&) {
         return noMemoryAtStart();
     }

@@ -5,6 +5,7 @@
 
 #include "diag/printable_name.h"
 #include "driver/path_resolver.h"
+#include "driver/run_files.h"
 #include "fileio/host_rules.h"
 #include "vocab/letter_case.h"
 
@@ -244,6 +245,9 @@ bool Prompts::settleAppend() {
     }
     if (!invocation_.binaryFile.exists || !invocation_.textFile.exists || options.appendGiven)
         return true;
+    // A file of the other kind is refused before anything is asked about it.
+    if (!outputKeepsItsKind(platform_, reporter_, invocation_.output(), invocation_.textOutput()))
+        return false;
     std::string answer;
     do {
         answer.clear();

@@ -47,7 +47,7 @@ IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, Fi
     return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
 }
 
-bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
+bool outputKeepsItsKind(FileSystem& platform, Reporter& reporter, const FileInfo& output,
                         bool textOutput) {
     std::array<std::uint8_t, kHeaderSize> start{};
     std::size_t done = 0;

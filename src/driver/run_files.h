@@ -31,7 +31,7 @@ IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, Fi
 /// the run would replace it with a file it does not hold: a text output run refuses a file
 /// that begins with the binary header, a binary output run a regular file of a header's
 /// size or more that does not.
-bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
+bool outputKeepsItsKind(FileSystem& platform, Reporter& reporter, const FileInfo& output,
                         bool textOutput);
 
 }  // namespace olvx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag/printable_name.h"
+#include "driver/batch_run.h"
 #include "driver/binary_output_run.h"
 #include "driver/command_line.h"
 #include "driver/diagnostic_sinks.h"
@@ -12,7 +13,9 @@
 #include "driver/invocation.h"
 #include "driver/long_options.h"
 #include "driver/prompts.h"
+#include "driver/single_check.h"
 #include "driver/text_output_run.h"
+#include "driver/textconv.h"
 #include "olvx/defaults.h"
 #include "olvx/version.h"
 #include "vocab/reference_list.h"
@@ -21,6 +24,7 @@ namespace olvx {
 namespace {
 
 constexpr std::string_view kVersion = "v3.00B";
+constexpr std::string_view kNothingChecked = "Nothing was checked: a question was left unanswered.";
 constexpr std::string_view kNotice = "Converts Olvan editor macros between binary and text files.";
 
 constexpr std::string_view kUsageLines[] = {
@@ -84,7 +88,8 @@ void showBanner(Console& console) {
 }
 
 void showUsage(Console& console, const Reporter& reporter) {
-    if (!reporter.runIsGood()) console.newLine();
+    // An error message left its line open (unless --quiet ended it).
+    if (!reporter.runIsGood() && console.lineOpen()) console.newLine();
     console.newLine();
     console.putText(kProgramName);
     console.putLine(" macfile txtfile [ /B | /T ] [ /A | /A- ]");
@@ -129,7 +134,17 @@ void convert(Invocation& invocation, std::span<const std::string> arguments, Pla
     bool ready = readCommandLine(arguments, reporter, invocation);
     // Nothing of the console has left its buffer yet, so all of it follows the data's choice.
     if (dataOnStandardOutput(invocation)) console.useStandardError();
-    ready = ready && promptAndCheck(invocation, console, platform, reporter);
+    if (ready && invocation.longOptions.check && invocation.textFile.name.empty() &&
+        !invocation.binaryFile.name.empty()) {
+        // One name: that file is checked, without a question.
+        ready = settleSingleCheck(invocation, platform, reporter);
+        if (!ready) reporter.stopRun();
+    } else {
+        ready = ready && promptAndCheck(invocation, console, platform, reporter);
+    }
+    // A check that checked nothing is no success.
+    if (!ready && invocation.longOptions.check && reporter.exitCode() == 0)
+        reporter.error(kNothingChecked);
     switch (invocation.options.runMode) {
         case RunMode::ShowUsage:
             showUsage(console, reporter);
@@ -158,8 +173,10 @@ bool runConversion(const LongOptions& longOptions, std::span<const std::string> 
     invocation.longOptions = longOptions;
     const bool quiet = longOptions.quiet;
     program.consoleSink.dots = !quiet;
+    program.consoleSink.endedLines = quiet;
     LineDiagnosticSink lineSink(console, platform, longOptions.diagnostics,
                                 invocation.textFile.givenName, !quiet);
+    lineSink.setStandardInputName(longOptions.stdinName);
     if (longOptions.diagnostics != DiagnosticsFormat::Console) reporter.setSink(lineSink);
 
     bool enoughMemory = true;
@@ -198,6 +215,9 @@ int runWith(Platform& platform, std::vector<std::string> arguments, ProgramConso
         }
         return 0;
     }
+    if (reading.options.textconv) return runTextconv(reading.options, reading.remaining, platform);
+    if (reading.options.batch != BatchDirection::None)
+        return runBatch(reading.options, reading.remaining, platform);
     if (!runConversion(reading.options, reading.remaining, platform, program)) return 1;
     // With --werror a warning fails the run as an error would, its messages unchanged.
     if (reading.options.werror && program.reporter.warningCount() > 0) return 1;
@@ -220,6 +240,21 @@ int runProgram(Platform& platform, std::vector<std::string> arguments) {
         }
         return 1;
     }
+}
+
+int runProgram(Platform& platform, std::vector<std::string> arguments,
+               const ProgramEnvironment& environment) {
+    if (configRefused(arguments)) return runProgram(platform, std::move(arguments));
+    ConfigReading config = readConfiguration(platform, environment);
+    if (!config.error.empty()) {
+        platform.writeStandardError("olvx: " + config.error + "\n");
+        return 1;
+    }
+    // The command line comes after the file's options, so that it wins.
+    std::vector<std::string> words = std::move(config.arguments);
+    words.insert(words.end(), std::make_move_iterator(arguments.begin()),
+                 std::make_move_iterator(arguments.end()));
+    return runProgram(platform, std::move(words));
 }
 
 }  // namespace olvx

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/config_file.h"
 #include "fileio/platform.h"
 
 namespace olvx {
@@ -14,5 +15,11 @@ namespace olvx {
 /// runs. Memory that runs out on the way ends it with the Error "Not enough memory.", with
 /// every file as it was.
 int runProgram(Platform& platform, std::vector<std::string> arguments);
+
+/// The same, with the long options of the configuration file that `environment` points at
+/// taken before the arguments (unless they hold --no-config); a wrong configuration file ends
+/// the program with exit code 1 and a line on standard error that names the file and line.
+int runProgram(Platform& platform, std::vector<std::string> arguments,
+               const ProgramEnvironment& environment);
 
 }  // namespace olvx

@@ -118,7 +118,8 @@ void TextOutputRun::run() {
     settings.layout.utf8 = invocation_.longOptions.utf8;
     settings.layout.lfLineEnds = invocation_.longOptions.eol == LineEnd::Lf;
     settings.warningLimit = invocation_.options.warningLimit;
-    settings.headerComment = !invocation_.options.append;
+    // The header comment names a file, which a diff tool's temporary copy would change.
+    settings.headerComment = !invocation_.options.append && !invocation_.longOptions.textconv;
     settings.sourceName = invocation_.binaryFile.name;
     // The file appended to ends in the middle of a line: the text begins a line of its own.
     settings.startsLine = startsLine;
@@ -133,6 +134,9 @@ void TextOutputRun::run() {
     StreamSink sink(stream, reporter_, platform_, invocation_.textFile);
     writeMacroText(image_.data(), settings, reporter_, sink);
     if (sink.failed()) return;
+    // A warning that fails the run leaves the old file as it was, as an Error of a compiler
+    // leaves no object file.
+    if (warningsFail(invocation_, reporter_)) return;
     // The text macro file is put in place first, the binary macro file closed after it.
     if (failedOutput(stream.flushOutput())) return;
     if (failedOutput(ioResult(output_.commit()))) return;

@@ -1,6 +1,7 @@
 // The nearest table entry to a name that is in no table: what an editor offers when a word is
 // misspelt, compared as the compiler compares names.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,10 +81,72 @@ int nearestOf(std::string_view form, const Names& names) {
     return best;
 }
 
+/// A name as people type it in other programs, and the table's name for the same thing.
+struct TypedName {
+    std::string_view typed;  ///< lower case, without underscores
+    std::string_view name;
+};
+
+/// Commands named after the key that does them in most editors.
+constexpr TypedName kTypedCommands[] = {
+    {"enter", "Return"},        {"ret", "Return"},          {"esc", "Escape"},
+    {"del", "DelCh"},           {"delete", "DelCh"},        {"home", "BegLine"},
+    {"end", "EndLine"},         {"up", "CursorUp"},         {"down", "CursorDown"},
+    {"left", "CursorLeft"},     {"right", "CursorRight"},   {"pgup", "PageUp"},
+    {"pgdn", "PageDown"},       {"pgdown", "PageDown"},     {"tab", "TabRt"},
+    {"ins", "ToggleInsert"},    {"insert", "ToggleInsert"}, {"bksp", "Backspace"},
+    {"newline", "Return"},      {"save", "SaveFile"},       {"search", "Find"},
+    {"replace", "FindReplace"}, {"undo", "UnKill"},
+};
+
+/// Keys as other programs name them.
+constexpr TypedName kTypedKeys[] = {
+    {"esc", "escape"},     {"return", "enter"},    {"ret", "enter"},       {"pageup", "pgup"},
+    {"pagedown", "pgdn"},  {"pgdown", "pgdn"},     {"insert", "ins"},      {"delete", "del"},
+    {"up", "cursorup"},    {"down", "cursordown"}, {"left", "cursorleft"}, {"right", "cursorright"},
+    {"bksp", "backspace"}, {"bs", "backspace"},    {"pause", "break"},     {"printscreen", "prtsc"},
+    {"prtscr", "prtsc"},   {"print", "prtsc"},
+};
+
+/// The modifier words of other programs ("Alt-X", "Ctrl+F5", "S-f3", "M-x") and the table's
+/// prefix for each.
+constexpr TypedName kTypedModifiers[] = {
+    {"shift", "#"}, {"s", "#"},    {"alt", "@"},     {"a", "@"},   {"meta", "@"},
+    {"m", "@"},     {"ctrl", "^"}, {"control", "^"}, {"ctl", "^"}, {"c", "^"},
+};
+
+std::string_view typedName(std::span<const TypedName> names, std::string_view form) {
+    for (const TypedName& entry : names) {
+        if (entry.typed == form) return entry.name;
+    }
+    return {};
+}
+
+/// A key as other programs write it, in the table's form: one modifier word and a separator
+/// ('-' or '+') become the table's prefix, and the key's own word the table's. Any other name
+/// is only lowered.
+std::string tableKeyForm(std::string_view name) {
+    std::string lowered = lowerForm(name);
+    std::string_view rest = lowered;
+    std::string prefix;
+    const std::size_t separator = rest.find_first_of("-+");
+    if (separator != std::string_view::npos && separator > 0 && separator + 1 < rest.size()) {
+        const std::string_view modifier = typedName(kTypedModifiers, rest.substr(0, separator));
+        if (!modifier.empty()) {
+            prefix = std::string(modifier);
+            rest.remove_prefix(separator + 1);
+        }
+    }
+    const std::string_view key = typedName(kTypedKeys, rest);
+    return prefix + std::string(key.empty() ? rest : key);
+}
+
 }  // namespace
 
 const CommandInfo* nearestCommand(std::string_view word) {
     if (const CommandInfo* exact = commandNamed(word)) return exact;
+    if (const std::string_view typed = typedName(kTypedCommands, commandForm(word)); !typed.empty())
+        return commandNamed(typed);
     const std::span<const CommandInfo> table = commandTable();
     static const std::vector<std::string> forms = [] {
         std::vector<std::string> out;
@@ -96,6 +159,9 @@ const CommandInfo* nearestCommand(std::string_view word) {
 
 const KeyInfo* nearestKey(std::string_view name) {
     if (const KeyInfo* exact = keyNamed(name)) return exact->keyCode == kKeyMain ? nullptr : exact;
+    const std::string form = tableKeyForm(name);
+    if (const KeyInfo* typed = keyNamed(form); typed != nullptr && typed->keyCode != kKeyMain)
+        return typed;
     const std::span<const KeyInfo> table = keyTable();
     static const std::vector<std::string> forms = [] {
         std::vector<std::string> out;
@@ -105,7 +171,7 @@ const KeyInfo* nearestKey(std::string_view name) {
         }
         return out;
     }();
-    const int index = nearestOf(lowerForm(name), forms);
+    const int index = nearestOf(form, forms);
     return index < 0 ? nullptr : &table[static_cast<std::size_t>(index)];
 }
 

@@ -59,6 +59,46 @@ TEST(NearestName, KeysPreferTheSameFirstCharacter) {
     }
 }
 
+TEST(NearestName, TheNamesOtherProgramsGive) {
+    const struct {
+        const char* typed;
+        const char* key;      ///< as a key name; nullptr: no suggestion
+        const char* command;  ///< as a command; nullptr: no suggestion
+    } cases[] = {
+        {"Esc", "escape", "Escape"},
+        {"esc", "escape", "Escape"},
+        {"Return", "enter", "Return"},
+        {"Enter", "enter", "Return"},
+        {"Alt-X", "@x", nullptr},
+        {"alt+x", "@x", nullptr},
+        {"M-x", "@x", nullptr},
+        {"Ctrl+F5", "^f5", nullptr},
+        {"C-x", "^x", nullptr},
+        {"Control-PageUp", "^pgup", nullptr},
+        {"Shift-F3", "#f3", nullptr},
+        {"Shift-Insert", "#ins", nullptr},
+        {"Alt-Escpe", "@escape", nullptr},  // the alias first, then a few edits
+        {"Home", "home", "BegLine"},
+        {"PageDown", "pgdn", "PageDown"},
+        {"Delete", "del", "DelCh"},
+        {"Up", "cursorup", "CursorUp"},
+        {"Hyper-X", nullptr, nullptr},  // no modifier of the table
+    };
+    for (const auto& c : cases) {
+        const KeyInfo* key = nearestKey(c.typed);
+        if (c.key == nullptr) {
+            EXPECT_EQ(key, nullptr) << c.typed << " gave " << key->name;
+        } else {
+            ASSERT_NE(key, nullptr) << c.typed;
+            EXPECT_EQ(key->name, c.key) << c.typed;
+        }
+        if (c.command == nullptr) continue;
+        const CommandInfo* command = nearestCommand(c.typed);
+        ASSERT_NE(command, nullptr) << c.typed;
+        EXPECT_EQ(command->name, c.command) << c.typed;
+    }
+}
+
 TEST(LabelName, AsTheCompilerComparesLabels) {
     EXPECT_EQ(labelName("Top:"), "top");
     EXPECT_EQ(labelName("TOP"), "top");

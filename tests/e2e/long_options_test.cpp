@@ -182,7 +182,8 @@ TEST(LongOptionsErrors, AfterDoubleHyphenALongOptionIsAFileName) {
 
 TEST(LongOptionsErrors, SlashSwitchesKeepTheirMessage) {
     Outcome r = olvx({"--quiet", "/X"});
-    EXPECT_EQ(r.console, "\r\nOLVX Error:  Unrecognized command switch 'X'\a\r\n" + usage());
+    // Quiet: the message ends its own line, and no empty line comes before it.
+    EXPECT_EQ(r.console, "OLVX Error:  Unrecognized command switch 'X'\a\r\n" + usage());
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -221,13 +222,13 @@ TEST(LongOptionsQuiet, NoBannerNoDotsNoFinalLineBreakSameFile) {
     EXPECT_EQ(quietText, loudText);
 }
 
-TEST(LongOptionsQuiet, MessagesAndPromptsAsBefore) {
+TEST(LongOptionsQuiet, EachMessageOnAnEndedLineOfItsOwnPromptsAsBefore) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kWarningsOnly);
     Outcome r = olvx({"--quiet", "a.mac", "a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(r.console,
-              "\r\nOLVX Warning (1,15):  Unknown command <bogus> skipped."
-              "\r\nOLVX Warning (2,8):  Quoted string not closed at end of line.");
+              "OLVX Warning (1,15):  Unknown command <bogus> skipped.\r\n"
+              "OLVX Warning (2,8):  Quoted string not closed at end of line.\r\n");
     EXPECT_EQ(r.exitCode, 0);
     Outcome asked = olvx({"--quiet"}, "\n");
     EXPECT_EQ(asked.console, "\r\nEnter Olvan 'binary' macro filename: \r\n");
@@ -368,14 +369,25 @@ TEST(LongOptionsCheck, WerrorMakesAWarningFailWithTheSameMessages) {
     EXPECT_EQ(strict.console, check.console);
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
 
-    // Without --check the file is written as before; only the exit code tells.
+    // Without --check a warning that fails the run leaves no file, and an old one as it was,
+    // in both directions; the messages are the same.
     Outcome plain = olvx({"a.mac", "a.txt", "/B"}, "", dir.path());
-    const std::string written = readFile(dir.file("a.mac"));
     Outcome werror = olvx({"--werror", "b.mac", "a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_EQ(werror.exitCode, 1);
     EXPECT_EQ(werror.console, plain.console);
-    EXPECT_EQ(readFile(dir.file("b.mac")), written);
+    EXPECT_FALSE(fileExists(dir.file("b.mac")));
+    writeFile(dir.file("b.mac"), kHeader);
+    EXPECT_EQ(olvx({"--werror", "b.mac", "a.txt", "/B", "/A-"}, "", dir.path()).exitCode, 1);
+    EXPECT_EQ(readFile(dir.file("b.mac")), kHeader);
+    // A binary macro file whose text has a warning: an opcode above the table.
+    writeFile(dir.file("odd.mac"), kHeader + record(59, bytes({0x03, 0xCA})));
+    for (const char* append : {"/A-", "/A"}) {
+        writeFile(dir.file("odd.txt"), "* old\r\n");
+        Outcome text = olvx({"--werror", "odd.mac", "odd.txt", "/T", append}, "", dir.path());
+        EXPECT_EQ(text.exitCode, 1) << append << text.console;
+        EXPECT_EQ(readFile(dir.file("odd.txt")), "* old\r\n") << append;
+    }
 
     writeFile(dir.file("ok.txt"), kGoodText);
     EXPECT_EQ(olvx({"--check", "--werror", "ok.mac", "ok.txt"}, "", dir.path()).exitCode, 0);

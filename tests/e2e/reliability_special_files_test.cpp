@@ -58,11 +58,11 @@ TEST(SpecialInputFiles, AFailedReadOfTheTextNamesTheHostsReason) {
     for (const std::string append : {"/A-", "/A"}) {
         writeFile(dir.file("old.mac"), kOldBinary);
         RunResult r = runOlvx({"new.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
-        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+        EXPECT_EQ(r.console, "OLVX Error:  Error reading input file (Input/output error)\a\r\n")
             << append;
         EXPECT_EQ(r.exitCode, 1);
         r = runOlvx({"old.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
-        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+        EXPECT_EQ(r.console, "OLVX Error:  Error reading input file (Input/output error)\a\r\n")
             << append;
         EXPECT_EQ(readFile(dir.file("old.mac")), kOldBinary);
         EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"old.mac"});

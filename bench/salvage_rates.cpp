@@ -40,7 +40,7 @@ std::vector<OriginalRecord> recordsOf(const std::vector<std::uint8_t>& file) {
 }
 
 void measure(olvx::reliability::Random& random, DamageKind kind, Tally& tally) {
-    const std::vector<std::uint8_t> file = olvx::reliability::generatedFile(random);
+    const std::vector<std::uint8_t> file = olvx::reliability::fileToDamage(random, kind);
     const olvx::reliability::DamagedFile damaged = olvx::reliability::damageFile(random, file, kind);
     const olvx::SalvageResult result = olvx::salvage(damaged.bytes);
     ++tally.copies;

@@ -160,11 +160,17 @@ SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& 
     SalvageResult result{false, false, TextTransfer::None, {}, {}, {}, {}, {}, false};
     try {
         const int validSize = checkMacroFile(damaged);
-        result.valid = validSize >= 0;
+        // A CR put before an LF that begins a record makes a CR LF trailer, which the loader
+        // takes as the end of the records: more bytes after it may be records moved by a
+        // text-mode transfer.
+        std::optional<UndoneTransfer> undone;
+        if (validSize < 0 || static_cast<std::size_t>(validSize) + 2 < damaged.size())
+            undone = undoTextTransfer(damaged);
+        result.valid = validSize >= 0 && !undone;
         if (result.valid) {
             takeRecords(damaged, planSalvage(damaged), nullptr, result);
             result.binary.assign(damaged.begin(), damaged.end());
-        } else if (std::optional<UndoneTransfer> undone = undoTextTransfer(damaged)) {
+        } else if (undone) {
             result.transfer = undone->kind == TransferKind::CrInserted
                                   ? TextTransfer::CrInserted
                                   : TextTransfer::CrLfCollapsed;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "olvx/olvx.h"
 #include "reliability/macro_generator.h"
 
 namespace olvx::reliability {
@@ -160,6 +161,36 @@ inline std::vector<std::uint8_t> generatedFile(Random& random) {
     Layout layout;
     std::string built = buildMacroFile(randomMacroFile(random, layout));
     return {built.begin(), built.end()};
+}
+
+/// A generated file with CR LF in it: in 1 to 3 places a typed character followed by a command
+/// of one byte becomes CR (13) followed by GotoBlockEnd (10), so that a transfer that collapses
+/// CR LF has something to change. Few generated files hold CR LF of themselves.
+inline std::vector<std::uint8_t> generatedFileWithCrLf(Random& random) {
+    for (;;) {
+        std::vector<std::uint8_t> file = generatedFile(random);
+        std::vector<std::size_t> places;
+        for (const olvx::InspectedRecord& record : olvx::inspect(file).records) {
+            for (std::size_t i = 0; i + 1 < record.items.size(); ++i) {
+                const olvx::InspectedItem& item = record.items[i];
+                if (item.operand == olvx::Operand::Character && item.opcode == 40 &&
+                    item.complete && record.items[i + 1].operand == olvx::Operand::None)
+                    places.push_back(item.offset + 1);
+            }
+        }
+        if (places.empty()) continue;
+        for (int n = random.between(1, 3); n > 0; --n) {
+            const std::size_t at = places[static_cast<std::size_t>(random.below(static_cast<int>(places.size())))];
+            file[at] = '\r';
+            file[at + 1] = '\n';
+        }
+        return file;
+    }
+}
+
+/// A file for a copy with damage of `kind`: one with CR LF in it for a collapsing transfer.
+inline std::vector<std::uint8_t> fileToDamage(Random& random, DamageKind kind) {
+    return kind == DamageKind::CrLfCollapsed ? generatedFileWithCrLf(random) : generatedFile(random);
 }
 
 }  // namespace olvx::reliability

@@ -337,7 +337,8 @@ struct SalvageResult {
 /// record begins, following the chain that explains the most bytes; a text-mode transfer is
 /// undone when that makes the records fill the data exactly; a damaged header is replaced.
 /// No record is made up or repaired: a record that cannot be decoded is left out. The text is
-/// laid out as `options` say (sourceName names the damaged file in the header comment).
+/// laid out as `options` say (sourceName names the damaged file in the header comment); every
+/// record is written whatever the warnings, so `warningLimit` does not apply.
 SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& options = {});
 
 }  // namespace olvx

@@ -1,5 +1,6 @@
 // The salvage of a damaged binary macro file: a text-mode transfer undone, the records found,
 // and a valid binary macro file and a text macro file made of them.
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -144,7 +145,9 @@ void writeSalvagedText(SalvageResult& result, const TextOptions& options) {
     }
     CollectingSink sink(result.diagnostics);
     Reporter reporter(sink);
-    reporter.setWarningLimit(static_cast<std::int16_t>(static_cast<std::uint16_t>(options.warningLimit)));
+    // Every record the salvage found goes into the text, however many warnings its writing
+    // gives: a salvage that stopped at the warning limit would leave macros out.
+    reporter.setWarningLimit(INT16_MAX);
     StringSink text(result.text);
     const std::size_t size = static_cast<std::size_t>(std::max(checkMacroFile(result.binary), 0));
     writeAnnotatedTextFile(std::span<const std::uint8_t>(result.binary).first(size),

@@ -140,6 +140,23 @@ class Planner {
         return data_.size();
     }
 
+    /// Where the walk from `gap` through whole records of a key reaches `start` exactly, the
+    /// records on the way are vouched for from both sides (the walk that led to them and the
+    /// chain found after them) even when they do not look like records: they are kept.
+    bool bridged(std::size_t gap, std::size_t start) {
+        std::size_t offset = gap;
+        while (offset < start) {
+            const std::size_t end = recordEnd(data_, offset);
+            if (end == 0 || end == offset + kRecordHeaderSize || readWord(data_, offset + 2) == 0)
+                return false;
+            offset = end;
+        }
+        if (offset != start) return false;
+        for (offset = gap; offset < start; offset = recordEnd(data_, offset))
+            keep(offset, PlannedState::Recovered);
+        return true;
+    }
+
     /// Takes the chains past the damage that begins at `from`. `cutShort`: the damage begins
     /// with a record that runs past the end of the data.
     void resynchronise(std::size_t from, bool cutShort) {
@@ -164,7 +181,7 @@ class Planner {
                 lose(gap, data_.size() - gap, cutShort ? PlannedLoss::Overrun : PlannedLoss::Damaged);
                 return;
             }
-            lose(gap, start - gap, PlannedLoss::Damaged);
+            if (!bridged(gap, start)) lose(gap, start - gap, PlannedLoss::Damaged);
             cutShort = false;
             std::size_t offset = start;
             if (toEnd) {
@@ -180,7 +197,9 @@ class Planner {
                 }
                 return;
             }
-            while (plausibleRecord(data_, offset)) {
+            // Once three plausible records have shown where the records are, the chain goes on
+            // as the walk from the header does.
+            while (acceptableRecord(data_, offset)) {
                 keep(offset, PlannedState::Recovered);
                 offset = recordEnd(data_, offset);
             }

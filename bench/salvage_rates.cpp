@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         measure(random, kind, tallies[static_cast<std::size_t>(kind)]);
     }
     Tally all;
-    std::printf("| damage | copies | untouched records back byte for byte | recovered records made up | text-mode transfers undone |\n");
+    std::printf("| damage | copies | back | made up | undone |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     for (std::size_t k = 0; k < tallies.size(); ++k) {
         const Tally& t = tallies[k];

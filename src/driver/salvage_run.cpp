@@ -53,9 +53,9 @@ void tellWhatHappened(RunContext& ctx, const SalvageResult& result) {
     const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
     for (const Diagnostic& d : textOutput ? result.diagnostics : std::vector<Diagnostic>{}) {
         const Position at{static_cast<std::uint16_t>(d.line), static_cast<std::uint16_t>(d.column)};
-        ctx.reporter.report(d.severity == Severity::Warning ? MessageKind::Warning
-                                                            : MessageKind::Error,
-                            d.message, at);
+        ctx.reporter.report(
+            d.severity == Severity::Warning ? MessageKind::Warning : MessageKind::Error, d.message,
+            at);
     }
     for (std::size_t i = 0; i < result.records.size(); ++i) ctx.reporter.progress();
 }

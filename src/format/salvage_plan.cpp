@@ -178,7 +178,8 @@ class Planner {
             bool toEnd = false;
             const std::size_t start = findChain(from, toEnd);
             if (start == data_.size()) {
-                lose(gap, data_.size() - gap, cutShort ? PlannedLoss::Overrun : PlannedLoss::Damaged);
+                lose(gap, data_.size() - gap,
+                     cutShort ? PlannedLoss::Overrun : PlannedLoss::Damaged);
                 return;
             }
             if (!bridged(gap, start)) lose(gap, start - gap, PlannedLoss::Damaged);
@@ -216,9 +217,9 @@ class Planner {
         for (std::size_t i = 0; i < plan_.records.size(); ++i) {
             PlannedRecord record = plan_.records[i];
             const std::size_t end = recordEnd(data_, record.offset);
-            const bool followed =
-                i + 1 < plan_.records.size() ? plan_.records[i + 1].offset == end
-                                             : end == data_.size() || end == walkEnd();
+            const bool followed = i + 1 < plan_.records.size()
+                                      ? plan_.records[i + 1].offset == end
+                                      : end == data_.size() || end == walkEnd();
             if (record.state == PlannedState::Intact && !followed)
                 record.state = PlannedState::EndsAtDamage;
             if (size + (end - record.offset) > MaxBinaryFileSize) {
@@ -229,8 +230,9 @@ class Planner {
             kept.push_back(record);
         }
         plan_.records = std::move(kept);
-        std::sort(plan_.lost.begin(), plan_.lost.end(),
-                  [](const PlannedLossSpan& a, const PlannedLossSpan& b) { return a.offset < b.offset; });
+        std::sort(
+            plan_.lost.begin(), plan_.lost.end(),
+            [](const PlannedLossSpan& a, const PlannedLossSpan& b) { return a.offset < b.offset; });
         return std::move(plan_);
     }
 
@@ -259,7 +261,8 @@ bool plausibleRecord(std::span<const std::uint8_t> data, std::size_t offset) {
 }
 
 SalvagePlan planSalvage(std::span<const std::uint8_t> data) {
-    const std::span<const std::uint8_t> searched = data.first(std::min(data.size(), kMaxSalvageInput));
+    const std::span<const std::uint8_t> searched =
+        data.first(std::min(data.size(), kMaxSalvageInput));
     SalvagePlan plan = Planner(searched).run();
     if (data.size() > searched.size())
         plan.lost.push_back({searched.size(), data.size() - searched.size(), PlannedLoss::Damaged});

@@ -4,7 +4,6 @@
 #include "format/text_transfer.h"
 
 #include <algorithm>
-
 #include <unordered_set>
 
 #include "format/macro_decoder.h"
@@ -50,7 +49,8 @@ struct Structure {
 
     std::uint64_t key(std::size_t damagedOffset) const {
         const std::uint64_t pending = end != 0 ? end : (emitted == start + 1 ? low : 0);
-        return static_cast<std::uint64_t>(damagedOffset) | (static_cast<std::uint64_t>(emitted) << 14) |
+        return static_cast<std::uint64_t>(damagedOffset) |
+               (static_cast<std::uint64_t>(emitted) << 14) |
                (static_cast<std::uint64_t>(start) << 27) | (pending << 44);
     }
 };
@@ -163,7 +163,8 @@ int oddities(std::span<const std::uint8_t> body) {
         starts.push_back(item.position);
         if (commandByOpcode(item.opcode) == nullptr) ++odd;
         if (!item.complete) odd += 2;
-        if (item.complete && item.shape == OperandShape::JumpOffset) targets.push_back(item.jumpTarget());
+        if (item.complete && item.shape == OperandShape::JumpOffset)
+            targets.push_back(item.jumpTarget());
     }
     for (std::uint16_t target : targets) {
         const bool atStart = target == body.size() ||
@@ -189,7 +190,8 @@ void chooseCrPlaces(std::span<const std::uint8_t> damaged, UndoneTransfer& undon
         if (end - begin < 2) continue;
         // The damaged bytes of the body, whole: no pair may reach over its ends.
         const std::size_t first = origin[begin], last = origin[end - 1];
-        if ((begin > 0 && origin[begin - 1] == first) || (end < bytes.size() && origin[end] == last))
+        if ((begin > 0 && origin[begin - 1] == first) ||
+            (end < bytes.size() && origin[end] == last))
             continue;
         std::vector<std::size_t> candidates;
         std::size_t restored = 0;
@@ -204,7 +206,8 @@ void chooseCrPlaces(std::span<const std::uint8_t> damaged, UndoneTransfer& undon
         // The readings: every choice of `restored` of the candidates, while there are few.
         double readings = 1;
         for (std::size_t i = 0; i < restored; ++i)
-            readings = readings * static_cast<double>(candidates.size() - i) / static_cast<double>(i + 1);
+            readings =
+                readings * static_cast<double>(candidates.size() - i) / static_cast<double>(i + 1);
         if (readings > kMaxReadings) continue;
         auto bodyOf = [&](const std::vector<bool>& chosen, std::vector<std::uint8_t>& body,
                           std::vector<std::size_t>& from) {

@@ -25,12 +25,10 @@ using testing::byteList;
 const std::vector<std::uint8_t> kHeader = {0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00};
 
 std::vector<std::uint8_t> record(int key, std::vector<std::uint8_t> body, int secondKey = 0) {
-    std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(body.size() & 0xFF),
-                                     static_cast<std::uint8_t>(body.size() >> 8),
-                                     static_cast<std::uint8_t>(key & 0xFF),
-                                     static_cast<std::uint8_t>(key >> 8),
-                                     static_cast<std::uint8_t>(secondKey & 0xFF),
-                                     static_cast<std::uint8_t>(secondKey >> 8)};
+    std::vector<std::uint8_t> out = {
+        static_cast<std::uint8_t>(body.size() & 0xFF), static_cast<std::uint8_t>(body.size() >> 8),
+        static_cast<std::uint8_t>(key & 0xFF),         static_cast<std::uint8_t>(key >> 8),
+        static_cast<std::uint8_t>(secondKey & 0xFF),   static_cast<std::uint8_t>(secondKey >> 8)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -137,13 +135,23 @@ TEST(Inspect, EachCheckTellsWhereWhatAndWhatItTakes) {
     EXPECT_EQ(inspection.breaks[1].check, FileCheck::RecordHead);
     EXPECT_EQ(inspection.breaks[1].offset, 4103u);
     EXPECT_EQ(inspection.records.size(), 1u) << "the walk goes on past 4096 bytes";
+
+    // A large file of empty records is listed up to the limit, and its verdict stays whole.
+    std::vector<std::uint8_t> zeros = kHeader;
+    zeros.resize(7 + 6 * (kMaxInspectedRecords + 10), 0);
+    const Inspection many = inspect(zeros);
+    EXPECT_TRUE(many.recordsCut);
+    EXPECT_EQ(many.records.size(), kMaxInspectedRecords);
+    EXPECT_EQ(many.end, zeros.size());
+    ASSERT_EQ(many.breaks.size(), 1u);
+    EXPECT_EQ(many.breaks[0].check, FileCheck::Size);
 }
 
 TEST(Inspect, ListsEveryItemWithItsPlaceBytesNameAndJumpTarget) {
     // MacroBegin, InputCh 'a', Jump -4 (to InputCh), JTrue to the end, Jump into InputCh's
     // character, JFalse past the end, opcode 54 (no command), 187 (the command without a
     // name), and an isCurrChar whose character the end of the body cuts off.
-    const std::vector<std::uint8_t> body = {92,  40,   'a', 158, 0xFC, 0xFF, 157,  11,  0,
+    const std::vector<std::uint8_t> body = {92,  40,   'a',  158, 0xFC, 0xFF, 157, 11,  0,
                                             158, 0xF8, 0xFF, 156, 0x40, 0,    54,  187, 200};
     const std::vector<std::uint8_t> file = fileOf({record(59, body, 267)});
     const Inspection inspection = inspect(file);
@@ -224,7 +232,8 @@ TEST(Salvage, ACutAtEveryOffsetKeepsEveryWholeRecordBeforeIt) {
                 record(305, {40, 'x', 40, 'y', 200, 'z'}), record(61, {1, 2, 3, 4, 5, 6, 7})});
     const Inspection original = inspect(file);
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
-        const std::vector<std::uint8_t> damaged(file.begin(), file.begin() + static_cast<long>(cut));
+        const std::vector<std::uint8_t> damaged(file.begin(),
+                                                file.begin() + static_cast<long>(cut));
         const SalvageResult result = salvage(damaged);
         ASSERT_EQ(reliability::checkSalvage(damaged), "") << cut;
         std::size_t whole = 0;
@@ -234,9 +243,10 @@ TEST(Salvage, ACutAtEveryOffsetKeepsEveryWholeRecordBeforeIt) {
         for (std::size_t i = 0; i < whole; ++i) {
             const InspectedRecord& r = original.records[i];
             EXPECT_EQ(result.records[i].offset, r.offset);
-            EXPECT_EQ(result.records[i].body,
-                      std::vector<std::uint8_t>(file.begin() + static_cast<long>(r.offset) + 6,
-                                                file.begin() + static_cast<long>(r.offset + r.length)));
+            EXPECT_EQ(
+                result.records[i].body,
+                std::vector<std::uint8_t>(file.begin() + static_cast<long>(r.offset) + 6,
+                                          file.begin() + static_cast<long>(r.offset + r.length)));
         }
         // What is left of the record the cut went through is said to run past the end.
         if (cut > 7 && !result.leftOut.empty()) {
@@ -256,7 +266,8 @@ TEST(Salvage, EveryKindOfDamageGivesBackTheUntouchedRecords) {
             const std::vector<std::uint8_t> file = reliability::fileToDamage(random, kind);
             const reliability::DamagedFile damaged = reliability::damageFile(random, file, kind);
             const SalvageResult result = salvage(damaged.bytes);
-            ASSERT_EQ(reliability::checkSalvage(damaged.bytes), "") << reliability::damageName(kind);
+            ASSERT_EQ(reliability::checkSalvage(damaged.bytes), "")
+                << reliability::damageName(kind);
             std::vector<long> place(file.size(), -1);
             for (std::size_t d = 0; d < damaged.original.size(); ++d)
                 if (damaged.original[d] >= 0)
@@ -279,13 +290,15 @@ TEST(Salvage, EveryKindOfDamageGivesBackTheUntouchedRecords) {
                 bool known = false;
                 for (const InspectedRecord& r : original.records) {
                     const auto first = file.begin() + static_cast<long>(r.offset);
-                    known |= s.body == std::vector<std::uint8_t>(first + 6, first + static_cast<long>(r.length));
+                    known |= s.body == std::vector<std::uint8_t>(
+                                           first + 6, first + static_cast<long>(r.length));
                     known |= s.offset < damaged.original.size() &&
                              damaged.original[s.offset] == static_cast<long>(r.offset);
                 }
                 if (!known) ++madeUp;
             }
-            if (damaged.bytes != file && (kind == DamageKind::CrInserted || kind == DamageKind::CrLfCollapsed)) {
+            if (damaged.bytes != file &&
+                (kind == DamageKind::CrInserted || kind == DamageKind::CrLfCollapsed)) {
                 ++transfers;
                 if (result.binary == file) ++undone;
             }
@@ -321,8 +334,10 @@ TEST(Salvage, ArbitraryBytesGiveAValidFileOfRecordsTakenAsTheyStand) {
     testing::Xorshift next(99);
     for (int n = 0; n < 400; ++n) {
         std::vector<std::uint8_t> bytes(next() % 3000);
-        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(next() % (n % 2 == 0 ? 256 : 12));
-        if (n % 3 == 0 && bytes.size() >= 7) std::copy(kHeader.begin(), kHeader.end(), bytes.begin());
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(next() % (n % 2 == 0 ? 256 : 12));
+        if (n % 3 == 0 && bytes.size() >= 7)
+            std::copy(kHeader.begin(), kHeader.end(), bytes.begin());
         ASSERT_EQ(reliability::checkSalvage(bytes), "") << n;
     }
     // Nothing at all, or nothing but zeros, gives no record.

@@ -111,14 +111,13 @@ void takeRecords(std::span<const std::uint8_t> data, const SalvagePlan& plan,
         const std::size_t p = planned.offset;
         const std::size_t length = readWord(data, p);
         const auto body = data.subspan(p + kRecordHeaderSize, length);
-        result.records.push_back(SalvagedRecord{damagedOffset(p),
-                                                static_cast<RecordState>(planned.state),
-                                                readWord(data, p + 2), readWord(data, p + 4),
-                                                std::vector<std::uint8_t>(body.begin(), body.end())});
+        result.records.push_back(SalvagedRecord{
+            damagedOffset(p), static_cast<RecordState>(planned.state), readWord(data, p + 2),
+            readWord(data, p + 4), std::vector<std::uint8_t>(body.begin(), body.end())});
     }
     for (const PlannedLossSpan& lost : plan.lost) {
-        LeftOut shown{damagedOffset(lost.offset), lost.length, static_cast<LossReason>(lost.reason),
-                      {}};
+        LeftOut shown{
+            damagedOffset(lost.offset), lost.length, static_cast<LossReason>(lost.reason), {}};
         shown.text = lossLine(shown);
         result.leftOut.push_back(std::move(shown));
     }
@@ -150,10 +149,9 @@ void writeSalvagedText(SalvageResult& result, const TextOptions& options) {
     reporter.setWarningLimit(INT16_MAX);
     StringSink text(result.text);
     const std::size_t size = static_cast<std::size_t>(std::max(checkMacroFile(result.binary), 0));
-    writeAnnotatedTextFile(std::span<const std::uint8_t>(result.binary).first(size),
-                           layoutOf(options),
-                           TextFileStart{!options.headerComment, options.sourceName}, notes,
-                           reporter, text);
+    writeAnnotatedTextFile(
+        std::span<const std::uint8_t>(result.binary).first(size), layoutOf(options),
+        TextFileStart{!options.headerComment, options.sourceName}, notes, reporter, text);
     result.ok = reporter.exitCode() == 0;
 }
 

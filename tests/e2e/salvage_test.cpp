@@ -51,7 +51,8 @@ TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         writeFile(dir.file("in.mac"), asText(files[i]));
         RunResult listing = runOlvx({"--inspect", "in.mac"}, {"", dir.path(), {}});
-        RunResult converted = runOlvx({"in.mac", "out.txt", "/T", "/A-", "--quiet"}, {"", dir.path(), {}});
+        RunResult converted =
+            runOlvx({"in.mac", "out.txt", "/T", "/A-", "--quiet"}, {"", dir.path(), {}});
         EXPECT_EQ(listing.exitCode, converted.exitCode) << "file " << i;
         EXPECT_EQ(refusedAt(listing.console), reliability::referenceLoaderBreak(files[i]))
             << "file " << i;
@@ -61,8 +62,9 @@ TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
 TEST(Inspect, ListsTheHeaderRecordsItemsAndTheBreak) {
     TempDir dir;
     // f1: MacroBegin, InputCh 'a', Jump -4; then a record whose body runs past the end.
-    writeFile(dir.file("a.mac"), bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 6, 0, 59, 0, 0, 0,
-                                        92, 40, 'a', 158, 0xFC, 0xFF, 9, 0, 60, 0, 0, 0, 3}));
+    writeFile(dir.file("a.mac"),
+              bytes({0xFF, 0xFF, 'T', 'A', 'K',  0x12, 0x00, 6, 0,  59, 0, 0, 0,
+                     92,   40,   'a', 158, 0xFC, 0xFF, 9,    0, 60, 0,  0, 0, 3}));
     RunResult r = runOlvx({"--inspect", "a.mac"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.console,
@@ -145,7 +147,8 @@ TEST(Salvage, WritesTextThatCompilesBackToTheRecordsGotBack) {
 
 TEST(Salvage, AValidFileComesBackAsItselfAndAsTheTextOutputsMacros) {
     TempDir dir;
-    const std::string file = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4});
+    const std::string file =
+        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4});
     writeFile(dir.file("a.mac"), file);
     RunResult r = runOlvx({"--salvage", "a.mac", "b.mac", "/B", "--quiet"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 0);
@@ -169,7 +172,8 @@ TEST(Salvage, RefusesWhatItCannotDoAndWritesNothing) {
     };
     const Case cases[] = {
         {{"--salvage", "tiny.mac", "new.txt"}, "No macro could be got back from "},
-        {{"--salvage", "tiny.mac", "old.txt", "/A"}, "--salvage writes a new file; /A is not taken."},
+        {{"--salvage", "tiny.mac", "old.txt", "/A"},
+         "--salvage writes a new file; /A is not taken."},
         {{"--salvage", "tiny.mac"}, "--salvage needs the damaged file and the file to write."},
         {{"--salvage", "gone.mac", "old.txt"}, "Input file "},
     };
@@ -184,8 +188,8 @@ TEST(Salvage, RefusesWhatItCannotDoAndWritesNothing) {
 
 TEST(Salvage, WritesItsOutputAsSafelyAsEveryRun) {
     TempDir dir;
-    const std::string damaged = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0,
-                                       3, 4, 40, 0, 60});
+    const std::string damaged =
+        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4, 40, 0, 60});
     writeFile(dir.file("bad.mac"), damaged);
     // Text is not written over a binary macro file, nor a binary over a text file.
     const std::string binary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});

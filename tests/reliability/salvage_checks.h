@@ -49,7 +49,8 @@ inline std::string checkInspection(std::span<const std::uint8_t> data) {
         if (record.offset + record.length > data.size()) return "a record past the data";
         std::size_t item = record.offset + 6;
         for (const InspectedItem& shown : record.items) {
-            if (shown.offset != item || shown.bytes.empty()) return "items do not follow each other";
+            if (shown.offset != item || shown.bytes.empty())
+                return "items do not follow each other";
             for (std::size_t i = 0; i < shown.bytes.size(); ++i)
                 if (data[shown.offset + i] != shown.bytes[i]) return "an item's bytes are wrong";
             item += shown.bytes.size();
@@ -57,7 +58,8 @@ inline std::string checkInspection(std::span<const std::uint8_t> data) {
         if (item != record.offset + record.length) return "items do not fill the body";
         next = record.offset + record.length;
     }
-    if (inspection.end != next && !(inspection.records.empty() && data.size() < 7))
+    if (inspection.end != next && !inspection.recordsCut &&
+        !(inspection.records.empty() && data.size() < 7))
         return "the walk ends elsewhere than its last record";
     return "";
 }
@@ -70,8 +72,8 @@ inline std::string checkSalvage(std::span<const std::uint8_t> data) {
     if (!result.ok) return "salvage not ok";
     if (referenceLoaderBreak(result.binary) >= 0) return "the salvaged binary is not valid";
     const bool valid = referenceLoaderBreak(data) < 0;
-    if (result.valid && !std::equal(data.begin(), data.end(), result.binary.begin(),
-                                    result.binary.end()))
+    if (result.valid &&
+        !std::equal(data.begin(), data.end(), result.binary.begin(), result.binary.end()))
         return "a valid file's salvage is not the file itself";
     if (valid && !result.valid && result.transfer == TextTransfer::None)
         return "a valid file not taken as valid";
@@ -87,7 +89,8 @@ inline std::string checkSalvage(std::span<const std::uint8_t> data) {
         const std::uint16_t second = static_cast<std::uint16_t>(data[p + 4] | (data[p + 5] << 8));
         if (length != record.body.size() || first != record.firstKey || second != record.secondKey)
             return "a record's head differs from the input at " + std::to_string(p);
-        if (!std::equal(record.body.begin(), record.body.end(), data.begin() + static_cast<long>(p) + 6))
+        if (!std::equal(record.body.begin(), record.body.end(),
+                        data.begin() + static_cast<long>(p) + 6))
             return "a record's body differs from the input at " + std::to_string(p);
     }
     if (!result.valid && total != result.binary.size()) return "the binary holds other records";

@@ -138,10 +138,11 @@ TEST(Inspect, EachCheckTellsWhereWhatAndWhatItTakes) {
 
     // A large file of empty records is listed up to the limit, and its verdict stays whole.
     std::vector<std::uint8_t> zeros = kHeader;
-    zeros.resize(7 + 6 * (kMaxInspectedRecords + 10), 0);
+    zeros.resize(7 + 6 * 20000, 0);
     const Inspection many = inspect(zeros);
     EXPECT_TRUE(many.recordsCut);
-    EXPECT_EQ(many.records.size(), kMaxInspectedRecords);
+    EXPECT_EQ(many.records.size(), (kMaxInspectedBytes - 7 + 5) / 6);
+    EXPECT_LT(many.records.back().offset, kMaxInspectedBytes);
     EXPECT_EQ(many.end, zeros.size());
     ASSERT_EQ(many.breaks.size(), 1u);
     EXPECT_EQ(many.breaks[0].check, FileCheck::Size);

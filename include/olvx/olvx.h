@@ -287,7 +287,8 @@ enum class RecordState : std::uint8_t {
     Intact,        ///< in the walk from the header, and the next record or the end follows it
     EndsAtDamage,  ///< in the walk from the header, with damage right after it: its body may
                    ///< have lost or gained bytes at its end
-    Recovered,     ///< found past damage, in a chain of records
+    Recovered,     ///< found past damage, in a chain of records, or changed back by undoing a
+                   ///< text-mode transfer
 };
 
 /// Why bytes of a damaged file were left out.

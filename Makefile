@@ -108,21 +108,27 @@ ROUNDTRIP_COUNT ?= 100000
 ROUNDTRIP_SEED ?= 1
 roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
-		./$(BUILD)/olvx_e2e_tests --gtest_filter='RoundTripProperty.Generated*'
+		./$(BUILD)/olvx_unit_tests --gtest_filter='RoundTripProperty.Generated*'
 
-# The layering check and its own test, the formatting of every source (clang-format), and
-# clang-tidy (.clang-tidy) on the program's and the library's sources; TIDY_FILES="a.cpp b.cpp"
-# runs it on those files alone.
+# The layering check and its own test, pyflakes on the Python tools, the formatting of every
+# C++ source (clang-format: the program, the library, the tests, the language server, the page
+# and the tools), and clang-tidy (.clang-tidy) on the program's, the library's and the tools'
+# sources; TIDY_FILES="a.cpp b.cpp" runs it on those files alone.
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || command -v clang-format 2>/dev/null)
 CLANG_TIDY ?= $(shell command -v clang-tidy-14 2>/dev/null || command -v clang-tidy 2>/dev/null)
+PYFLAKES ?= $(shell command -v pyflakes3 2>/dev/null || echo python3 -m pyflakes)
 LINT_BUILD ?= build-lint
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'include/*.h' 'tests/*.cpp' 'tests/*.h' \
-	'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+	'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'lsp/*.cpp' 'lsp/*.h' 'web/*.cpp' 'web/*.h' \
+	'tools/*.cpp' 'tools/*.h' 'windows/*.cpp' 'windows/*.h')
+PYTHON_FILES = $(shell git ls-files '*.py')
 # The Windows platform is checked by the mingw-w64 build (-Werror), which has its headers.
-TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' | grep -v -e '_test\.cpp$$' -e 'windows_platform\.cpp$$')
+TIDY_FILES ?= $(shell git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v -e '_test\.cpp$$' -e 'windows_platform\.cpp$$')
 lint:
 	python3 tools/check_layers.py
 	python3 tools/check_layers_test.py
+	@echo "pyflakes on $(words $(PYTHON_FILES)) files"
+	@$(PYFLAKES) $(PYTHON_FILES)
 	@echo "clang-format --dry-run -Werror on $(words $(FORMAT_FILES)) files"
 	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
 	@cmake -S . -B $(LINT_BUILD) $(GENERATOR) -DOLVX_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null

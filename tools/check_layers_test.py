@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layering check passes on the tree as it is, and fails, naming the fault, on a copy of it
-into which a forbidden include, a cycle between modules or a file-system header in the core
-has been put back.
+into which a forbidden include, a cycle between modules or between files, a header of src/ in
+the language server or the page, or a file-system header in the core has been put back; and it
+says when a known fault it lets pass is gone.
 
     tools/check_layers_test.py [ROOT]
 """
@@ -22,13 +23,29 @@ def run_check(root):
 
 
 def copy_tree(into):
-    for top in ("src", "include"):
-        shutil.copytree(os.path.join(ROOT, top), os.path.join(into, top))
+    """The sources the check reads: src/, include/, and those of lsp/, web/ and tests/."""
+    def not_sources(folder, names):
+        return [n for n in names if not os.path.isdir(os.path.join(folder, n))
+                and not n.endswith((".h", ".cpp"))] + ["node_modules"]
+
+    for top in ("src", "include", "lsp", "web", "tests"):
+        if os.path.isdir(os.path.join(ROOT, top)):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(into, top), ignore=not_sources)
 
 
 def add_include(root, path, include):
     with open(os.path.join(root, path), "a", encoding="utf-8") as f:
         f.write(f"\n#include {include}\n")
+
+
+def remove_includes(root, path, name):
+    """Takes every include of `name` out of the file; False when it had none."""
+    with open(os.path.join(root, path), encoding="utf-8") as f:
+        lines = f.readlines()
+    kept = [line for line in lines if not (line.lstrip().startswith("#include") and name in line)]
+    with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+        f.writelines(kept)
+    return len(kept) != len(lines)
 
 
 # Each case puts one include back into a copy of the tree and names what the check must say.
@@ -53,7 +70,62 @@ CASES = [
     ("the file access using the driver",
      [("src/fileio/file_ops.h", '"driver/console.h"')],
      ["fileio may not include driver/console.h"]),
+    ("two files of one module including each other through their sources",
+     [("src/compiler/labels.cpp", '"compiler/definition_compiler.h"'),
+      ("src/compiler/definition_compiler.cpp", '"compiler/labels.h"'),
+      ("src/compiler/definition_compiler.h", '"compiler/labels.h"')],
+     ["include cycle: src/compiler/definition_compiler -> src/compiler/labels -> "
+      "src/compiler/definition_compiler"]),
+    ("two headers including each other",
+     [("src/vocab/key_table.h", '"vocab/letter_case.h"'),
+      ("src/vocab/letter_case.h", '"vocab/key_table.h"')],
+     ["include cycle: src/vocab/key_table -> src/vocab/letter_case -> src/vocab/key_table"]),
+    ("a known cycle taking in one more file",
+     [("src/compiler/line_scan.h", '"compiler/labels.h"'),
+      ("src/compiler/labels.h", '"compiler/source_reader.h"')],
+     ["include cycle: ", "src/compiler/labels"]),
+    ("the language server including a header of the compiler",
+     [("lsp/server.cpp", '"compiler/labels.h"')],
+     ["lsp/server.cpp", "lsp may include only the public API",
+      "not compiler/labels.h (src/compiler/labels.h)"]),
+    ("the known include of the language server joined by another",
+     [("lsp/vocabulary.cpp", '"vocab/letter_case.h"')],
+     ["lsp/vocabulary.cpp", "not vocab/letter_case.h"]),
+    ("the page including the driver",
+     [("web/olvx_web.cpp", '"driver/run_flow.h"')],
+     ["web/olvx_web.cpp", "web may include only the public API", "not driver/run_flow.h"]),
+    ("the page including the test support outside its tests",
+     [("web/olvx_web.cpp", '"support/bytes.h"')],
+     ["web may include only the public API", "not support/bytes.h"]),
+    ("the core including the language server",
+     [("src/compiler/labels.cpp", '"server.h"'),
+      ("src/compiler/labels.h", '"../../lsp/document.h"')],
+     ["compiler may not include ../../lsp/document.h, which is in lsp/"]),
+    ("a header of the language server including the server round a cycle",
+     [("lsp/document.h", '"server.h"')],
+     ["include cycle: ", "lsp/document -> lsp/server -> "]),
 ]
+
+
+def known_faults_mended():
+    """With the known include of the language server gone, the check passes and says that the
+    entry that let it pass can go."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="olvx-layers-") as root:
+        copy_tree(root)
+        removed = [remove_includes(root, "lsp/vocabulary.cpp", name)
+                   for name in ("vocab/command_table.h", "vocab/key_table.h")]
+        removed.append(remove_includes(root, "src/driver/command_line.cpp", "driver/prompts.h"))
+        if not all(removed):
+            return failures  # mended in the tree itself: nothing to take out
+        code, out = run_check(root)
+        if code != 0:
+            failures.append(f"known faults mended: the check fails (exit {code}):\n{out}")
+        for text in ("lsp/vocabulary.cpp no longer includes vocab/command_table.h",
+                     "no cycle of src/driver/command_line, src/driver/prompts any more"):
+            if text not in out:
+                failures.append(f"known faults mended: no '{text}' in:\n{out}")
+    return failures
 
 
 def main():
@@ -76,6 +148,7 @@ def main():
             for text in expected:
                 if text not in out:
                     failures.append(f"{name}: no '{text}' in:\n{out}")
+    failures.extend(known_faults_mended())
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(CASES)} cases, {len(failures)} failure(s)")

@@ -52,9 +52,8 @@ extern "C" {
 const std::uint8_t* olvxCompile(const char* text, int size, int warningLimit) {
     olvx::CompileOptions options;
     options.warningLimit = warningLimit;
-    const olvx::CompileResult result =
-        olvx::compileText(std::string_view(text, size > 0 ? static_cast<std::size_t>(size) : 0),
-                          options);
+    const olvx::CompileResult result = olvx::compileText(
+        std::string_view(text, size > 0 ? static_cast<std::size_t>(size) : 0), options);
     return finishBlock(result.ok, result.binary.data(), result.binary.size(), result.diagnostics);
 }
 

@@ -39,6 +39,13 @@ enum class DiagnosticCode : std::uint16_t {
     ReadFailed,          ///< "read-failed": Error reading input file (...)
     WriteFailed,         ///< "write-failed": Error writing output file (...)
     OutOfMemory,         ///< "out-of-memory": Not enough memory.
+    UnsupportedOpcode,   ///< "unsupported-opcode": Unsupported op-code <n> in binary macro input.
+    IncompleteCommand,   ///< "incomplete-command": Incomplete <command> at end of macro body.
+    TransferUndone,      ///< "transfer-undone": A text-mode transfer had ...; it was undone.
+    HeaderReplaced,      ///< "header-replaced": The header was damaged; the file written has a
+                         ///< right one.
+    BytesLeftOut,        ///< "bytes-left-out": Left out <n> bytes at offset <o>: <reason>.
+    NothingSalvaged,     ///< "nothing-salvaged": No macro could be got back from <name>.
 };
 
 /// The kebab-case name of `code` ("unknown-command"); "other" for a value out of range.

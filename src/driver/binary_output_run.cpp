@@ -4,12 +4,12 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "compiler/block_source.h"
-#include "compiler/image_compiler.h"
 #include "driver/macro_file_loader.h"
-#include "driver/run_flow.h"
-#include "vocab/code_page_437.h"
+#include "driver/run_files.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 namespace {
@@ -17,117 +17,132 @@ namespace {
 constexpr std::size_t kTextBlockSize = 4096;
 
 /// The text macro file as a block source: whole blocks of 4096 bytes; a short block is the
-/// last one, so that the end of the file costs no further read.
+/// last one, so that the end of the file costs no further read. A failed read keeps the
+/// host's reason for the message about it.
 class FileBlockSource : public BlockSource {
   public:
-    /// With `skipByteOrderMark`, a UTF-8 byte-order mark that the file begins with is passed
-    /// over.
-    FileBlockSource(RunContext& ctx, bool skipByteOrderMark)
-        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark) {}
+    FileBlockSource(FileSystem& platform, FileHandle& file) : platform_(platform), file_(file) {}
 
     std::span<const std::uint8_t> next() override {
-        std::span<const std::uint8_t> block = nextBlock();
-        if (skipByteOrderMark_ && !block.empty()) {
-            skipByteOrderMark_ = false;
-            const std::string_view start(reinterpret_cast<const char*>(block.data()), block.size());
-            if (start.starts_with(kUtf8ByteOrderMark))
-                block = block.subspan(kUtf8ByteOrderMark.size());
-        }
-        return block;
-    }
-    bool failed() const override { return failed_; }
-
-  private:
-    std::span<const std::uint8_t> nextBlock() {
-        if (ended_) {
-            ctx_.ioStatus = IoEndOfFile;
-            return {};
-        }
+        if (ended_) return {};
         std::size_t done = 0;
-        if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
-            ctx_.ioStatus = IoReadFailed;
+        const int error = readFileBlock(platform_, file_, buffer_, done);
+        if (error != 0) {
             failed_ = true;
+            reason_ = ioFailureReason(platform_, IoReadFailed, error);
             return {};
         }
         failed_ = false;
         if (done < buffer_.size()) ended_ = true;
-        ctx_.ioStatus = done == 0 ? IoEndOfFile : IoOk;
         return std::span<const std::uint8_t>(buffer_.data(), done);
     }
+    bool failed() const override { return failed_; }
+    std::string_view failureReason() const override { return reason_; }
 
-    RunContext& ctx_;
-    bool skipByteOrderMark_;
+  private:
+    FileSystem& platform_;
+    FileHandle& file_;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
+    std::string reason_;
 };
 
-/// Writes the compiled image in one block; a short write is a failure.
-void writeImage(RunContext& ctx, std::uint16_t end) {
-    std::size_t done = 0;
-    std::span<const std::uint8_t> data(ctx.image.bytes.data(), end);
-    int status = ctx.output.write(data, done);
-    ctx.ioStatus = hostStatus(status);
-    if (status == 0 && done < data.size()) ctx.ioStatus = IoShortWrite;
-    checkIo(ctx, true);
-}
+/// One binary output run: its files and its image.
+class BinaryOutputRun {
+  public:
+    BinaryOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter)
+        : invocation_(invocation),
+          platform_(platform),
+          reporter_(reporter),
+          input_(platform),
+          output_(platform),
+          image_(emptyRunImage()) {}
+
+    void run();
+
+  private:
+    bool openFiles();
+    /// Reports a failed step on the binary macro file (as the output) or the text macro file
+    /// (as the input); true when it failed.
+    bool failedOutput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.binaryFile, FileRole::Output, result);
+        return result.failed();
+    }
+    bool failedInput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.textFile, FileRole::Input, result);
+        return result.failed();
+    }
+
+    const Invocation& invocation_;
+    Platform& platform_;
+    Reporter& reporter_;
+    InputFile input_;
+    /// The binary macro file being written (when appending, from the moment the old file is
+    /// opened to be loaded): put in place by the last step alone, discarded on every other way
+    /// out of the run.
+    OutputFile output_;
+    MacroImage& image_;
+};
 
 /// Every step up to the compile; false as soon as one fails.
-bool openFiles(RunContext& ctx, std::uint16_t& start) {
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, OpenMode::Read, ctx.input));
-    if (!checkIo(ctx, false)) return false;
+bool BinaryOutputRun::openFiles() {
+    if (failedInput(openRunFile(platform_, invocation_.textFile, OpenMode::Read, input_.handle())))
+        return false;
 
-    start = kHeaderSize;
-    if (ctx.options.append && ctx.binaryFile.exists) {
+    const bool check = invocation_.longOptions.check;
+    const FileInfo& binary = invocation_.binaryFile;
+    image_.size = kHeaderSize;
+    if (invocation_.options.append && binary.exists) {
         // A file that fails the checks stops the run here, before it is opened for writing.
-        if (!loadBinaryMacroFile(ctx, ctx.output.handle())) {
-            ctx.output.discard();
+        if (!loadBinaryMacroFile(platform_, reporter_, binary, OpenMode::Update, output_.handle(),
+                                 image_))
             return false;
-        }
-        start = ctx.image.size;
-        if (!ctx.longOptions.check && !ctx.binaryFile.standardStream) {
+        if (!check && !binary.standardStream) {
             // Written through the same handle, whose lock is kept until the new contents are
             // in place: no other run can load the old contents and replace them meanwhile.
-            ctx.ioStatus = hostStatus(ctx.output.reopenForReplacing());
-            return checkIo(ctx, true);
+            return !failedOutput(ioResult(output_.reopenForReplacing()));
         }
-        ctx.output.discard();
+        output_.discard();
     }
 
     // --check compiles and reports, and writes nothing.
-    if (ctx.longOptions.check) return true;
-    ctx.ioStatus =
-        hostStatus(openRunFile(ctx, ctx.binaryFile, OpenMode::Replace, ctx.output.handle()));
-    if (!checkIo(ctx, true)) return false;
+    if (check) return true;
+    if (failedOutput(openRunFile(platform_, binary, OpenMode::Replace, output_.handle())))
+        return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
-    if (outputKeepsItsKind(ctx)) return true;
-    ctx.output.discard();
-    return false;
+    return outputKeepsItsKind(platform_, reporter_, binary, false);
+}
+
+void BinaryOutputRun::run() {
+    if (!openFiles()) return;
+    FileBlockSource source(platform_, input_.handle());
+    const CompileSettings settings{invocation_.options.warningLimit, invocation_.longOptions.utf8};
+    CompiledImage compiled = compileMacroText(source, settings, reporter_, image_);
+    // Part of the text was never read, so the records would stand for only some of its
+    // macros: the binary macro file keeps what it held. The reader has told the failure.
+    if (compiled.inputLost) return;
+    if (!invocation_.longOptions.check) {
+        // Written also after a compile error: the records completed before it. A short write
+        // is a failure.
+        std::size_t done = 0;
+        std::span<const std::uint8_t> data(image_.bytes.data(), compiled.end);
+        IoResult written = ioResult(output_.write(data, done));
+        if (!written.failed() && done < data.size()) written = {IoShortWrite, 0};
+        if (failedOutput(written)) return;
+    }
+    // The text macro file is closed first, the binary macro file put in place after it.
+    const bool told = reportFileFailure(reporter_, platform_, invocation_.textFile, FileRole::Input,
+                                        ioResult(input_.close()));
+    const IoResult committed = ioResult(output_.commit());
+    if (!told) failedOutput(committed);
 }
 
 }  // namespace
 
-void runBinaryOutput(RunContext& ctx) {
-    if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
-    std::uint16_t start = kHeaderSize;
-    if (openFiles(ctx, start)) {
-        const bool utf8 = ctx.longOptions.utf8;
-        FileBlockSource source(ctx, utf8);
-        CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start, utf8);
-        if (ctx.longOptions.check) {
-            // Nothing was opened for writing.
-        } else if (compiled.inputLost) {
-            // Part of the text was never read, so the records would stand for only some of its
-            // macros: the binary macro file keeps what it held. The reader has told the failure.
-            ctx.output.discard();
-            ctx.fileFailureTold = true;
-        } else {
-            // Written also after a compile error: the records completed before it.
-            writeImage(ctx, compiled.end);
-        }
-    }
-    closeFiles(ctx);
+void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter) {
+    if (!reporter.runIsGood()) return;
+    BinaryOutputRun(invocation, platform, reporter).run();
 }
 
 }  // namespace olvx

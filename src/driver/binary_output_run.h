@@ -1,12 +1,15 @@
 // The binary output run: a text macro file compiled into a binary macro file.
 #pragma once
 
-#include "driver/run_context.h"
+#include "diag/reporter.h"
+#include "driver/invocation.h"
+#include "fileio/platform.h"
 
 namespace olvx {
 
-/// Compiles ctx.textFile into ctx.binaryFile (a new file, or the existing one with the new
-/// macros after its own when appending), then closes both files.
-void runBinaryOutput(RunContext& ctx);
+/// Compiles the invocation's text file into its binary file (a new file, or the existing one
+/// with the new macros after its own when appending); both files are closed when it returns,
+/// the output put in place only when every step before succeeded.
+void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter);
 
 }  // namespace olvx

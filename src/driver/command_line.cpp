@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "driver/prompts.h"
 #include "fileio/host_rules.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 namespace {
@@ -23,15 +23,16 @@ bool isSwitchWord(std::string_view word) {
     return word[0] == '/' && (!host::kSlashPathRule || word.find('/', 1) == std::string_view::npos);
 }
 
-void setSwitchNumber(RunContext& ctx, std::int16_t& field, std::string_view word) {
+void setSwitchNumber(Reporter& reporter, Options& options, std::int16_t& field,
+                     std::string_view word) {
     std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
     if (value.empty()) {
         std::string text;
         text += word[0];
         text += upperAscii(word.size() > 1 ? word[1] : ' ');
         text += " value not specified.";
-        ctx.reporter.error(text);
-        ctx.options.runMode = RunMode::ShowUsage;
+        reporter.error(text);
+        options.runMode = RunMode::ShowUsage;
         return;
     }
     field = readSwitchNumber(value);
@@ -43,13 +44,12 @@ void setDirection(Options& options, RunMode mode, std::string_view value) {
     if (selected) options.runMode = mode;
 }
 
-void takeSwitch(RunContext& ctx, std::string_view word) {
-    Options& s = ctx.options;
+void takeSwitch(Reporter& reporter, Options& s, std::string_view word) {
     char letter = upperAscii(word.size() > 1 ? word[1] : ' ');
     std::string_view value = word.size() > 2 ? word.substr(2) : std::string_view{};
     switch (kSwitchLetters.find(letter) == std::string_view::npos ? '\0' : letter) {
         case 'W':
-            setSwitchNumber(ctx, s.lineWidth, word);
+            setSwitchNumber(reporter, s, s.lineWidth, word);
             break;
         case 'U':
             setSwitchFlag(s.underscores, value);
@@ -64,10 +64,10 @@ void takeSwitch(RunContext& ctx, std::string_view word) {
             setSwitchFlag(s.mixedCase, value);
             break;
         case 'I':
-            setSwitchNumber(ctx, s.indent, word);
+            setSwitchNumber(reporter, s, s.indent, word);
             break;
         case 'E':
-            setSwitchNumber(ctx, s.warningLimit, word);
+            setSwitchNumber(reporter, s, s.warningLimit, word);
             break;
         case 'C':
             setSwitchFlag(s.continuation, value);
@@ -87,26 +87,25 @@ void takeSwitch(RunContext& ctx, std::string_view word) {
             std::string text = "Unrecognized command switch '";
             text += letter;
             text += '\'';
-            ctx.reporter.error(text);
+            reporter.error(text);
             s.runMode = RunMode::ShowUsage;
             break;
         }
     }
 }
 
-void takePositional(RunContext& ctx, const std::string& word) {
-    Options& s = ctx.options;
-    std::int16_t& count = ctx.state.positionalCount;
-    if (count < 4) ++count;
+/// Takes the positional word at `position` (0 for the first; the fifth and later are ignored).
+void takePositional(Invocation& invocation, int position, const std::string& word) {
+    Options& s = invocation.options;
     char first = upperAscii(word.empty() ? ' ' : word[0]);
-    switch (count) {
+    switch (position) {
         case 0:
-            ctx.binaryFile.name = word;
-            ctx.binaryFile.standardStream = word == "-";
+            invocation.binaryFile.name = word;
+            invocation.binaryFile.standardStream = word == "-";
             break;
         case 1:
-            ctx.textFile.name = word;
-            ctx.textFile.standardStream = word == "-";
+            invocation.textFile.name = word;
+            invocation.textFile.standardStream = word == "-";
             break;
         case 2:
             takeModeLetter(s, first);
@@ -142,46 +141,25 @@ std::int16_t readSwitchNumber(std::string_view value) {
     return static_cast<std::int16_t>(number);
 }
 
-void takeModeLetter(Options& options, char firstUpper) {
-    if (firstUpper == 'B')
-        options.runMode = RunMode::BinaryOutput;
-    else if (firstUpper == 'T')
-        options.runMode = RunMode::TextOutput;
-    else if (options.runMode != RunMode::ShowUsage)
-        options.runMode = RunMode::AskMode;
-}
-
-void takeAppendLetter(Options& options, char firstUpper) {
-    options.appendGiven = true;
-    if (firstUpper == 'N')
-        options.append = false;
-    else if (firstUpper == 'Y')
-        options.append = true;
-    else
-        options.appendGiven = false;
-}
-
-bool readCommandLine(RunContext& ctx) {
-    Options& s = ctx.options;
-    const auto& args = ctx.arguments;
+bool readCommandLine(std::span<const std::string> args, Reporter& reporter,
+                     Invocation& invocation) {
+    Options& s = invocation.options;
     if (!args.empty() && !args[0].empty() && args[0][0] == '?') s.runMode = RunMode::ShowUsage;
 
     bool switchesEnded = false;
+    int positionalWords = 0;
     for (std::size_t i = 0; i < args.size() && s.runMode != RunMode::ShowUsage; ++i) {
         const std::string& word = args[i];
         if (!switchesEnded && word == "--") {
             switchesEnded = true;
         } else if (!switchesEnded && isSwitchWord(word)) {
-            takeSwitch(ctx, word);
+            takeSwitch(reporter, s, word);
         } else {
-            takePositional(ctx, word);
+            takePositional(invocation, positionalWords, word);
+            if (positionalWords < 4) ++positionalWords;
         }
     }
     return s.runMode != RunMode::ShowUsage;
-}
-
-bool parseCommandLine(RunContext& ctx) {
-    return readCommandLine(ctx) && promptAndCheck(ctx);
 }
 
 }  // namespace olvx

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_platform.h"
+#include "support/test_run.h"
 
 namespace olvx {
 namespace {
@@ -18,13 +19,11 @@ struct Parsed {
 
 Parsed parse(std::vector<std::string> args) {
     testing::TestPlatform platform;
-    RunContext ctx(platform);
-    ctx.reporter.setPrefix("OLVX");
-    ctx.arguments = std::move(args);
-    readCommandLine(ctx);
-    ctx.console.flush();
-    return {platform.console, ctx.options, ctx.reporter.exitCode(), ctx.binaryFile.name,
-            ctx.textFile.name};
+    testing::TestRun run(platform);
+    Invocation invocation;
+    readCommandLine(args, run.reporter, invocation);
+    return {run.shown(), invocation.options, run.reporter.exitCode(), invocation.binaryFile.name,
+            invocation.textFile.name};
 }
 
 TEST(CommandLine, RunModeAndNames) {

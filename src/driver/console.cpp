@@ -49,6 +49,8 @@ std::string Console::getLine() {
     }
     // A line typed on a host with CR LF line ends keeps no CR.
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    // The answer ends at a NUL byte: no name or letter holds one.
+    answer.resize(std::min(answer.size(), answer.find('\0')));
     newLine();
     return answer;
 }

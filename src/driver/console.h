@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxAnswerLength = 64;
 
 class Console {
   public:
-    explicit Console(Platform& platform) : platform_(platform) {}
+    explicit Console(ConsoleStreams& platform) : platform_(platform) {}
     ~Console() { flush(); }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -34,8 +34,8 @@ class Console {
         newLine();
     }
     /// Reads one answer: what was written so far is shown first, at most 64 characters of the
-    /// line are kept (the rest is read and dropped), the end of the input is an empty answer.
-    /// A line break follows on the console.
+    /// line are kept (the rest is read and dropped), the end of the input is an empty answer,
+    /// and the answer ends at its first NUL byte. A line break follows on the console.
     std::string getLine();
     /// Hands everything written so far to standard output (or standard error).
     void flush();
@@ -52,7 +52,7 @@ class Console {
     /// The next byte of standard input, or -1 at its end.
     int nextInputByte();
 
-    Platform& platform_;
+    ConsoleStreams& platform_;
     std::array<char, 4096> out_{};
     std::size_t outLength_ = 0;
     std::array<char, 512> in_{};

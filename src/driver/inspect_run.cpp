@@ -3,15 +3,16 @@
 
 #include <array>
 
+#include "diag/message_text.h"
+#include "diag/printable_name.h"
 #include "driver/diagnostic_lines.h"
 #include "driver/prompts.h"
-#include "driver/run_flow.h"
-#include "textout/text_file_writer.h"
+#include "driver/run_files.h"
+#include "format/macro_image.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::size_t kReadBlock = std::size_t{64} << 10;
 /// The bytes column of the listing: a record's head, six bytes, and room to spare.
 constexpr std::size_t kBytesColumn = 22;
 
@@ -243,11 +244,10 @@ void appendBreakJson(std::string& out, const FileBreak& found) {
 }
 
 /// What cannot be read is told as the program tells a long option it cannot take.
-int cannotRead(RunContext& ctx, const FileInfo& file, int status) {
-    std::string text = "olvx: " + printableName(file.givenName) + ": Error reading input file";
-    text += ioFailureReason(ctx.platform, status, 0);
-    text += '\n';
-    ctx.platform.writeStandardError(text);
+int cannotRead(Platform& platform, const FileInfo& file, const IoResult& result) {
+    std::string text = "olvx: " + printableName(file.givenName) + ": " +
+                       std::string(kReadFailedMessage) + ioFailureReason(platform, result) + "\n";
+    platform.writeStandardError(text);
     return 1;
 }
 
@@ -316,35 +316,23 @@ std::string inspectionJson(const Inspection& inspection, std::string_view name) 
     return out;
 }
 
-int readWholeFile(RunContext& ctx, const FileInfo& file, std::vector<std::uint8_t>& bytes) {
-    FileHandle handle;
-    int status = openRunFile(ctx, file, OpenMode::Read, handle);
-    if (status != 0) return status;
-    std::vector<std::uint8_t> block(kReadBlock);
-    for (;;) {
-        std::size_t done = 0;
-        status = readFileBlock(ctx.platform, handle, block, done);
-        if (status != 0 || done == 0) break;
-        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(done));
-    }
-    const int closed = closeFile(ctx.platform, handle);
-    return status != 0 ? status : closed;
-}
-
-int runInspect(RunContext& ctx) {
+int runInspect(const LongOptions& options, Platform& platform, Console& console) {
     FileInfo file;
-    file.name = ctx.longOptions.inspectFile;
+    file.name = options.inspectFile;
     file.standardStream = file.name == "-";
-    fillFileInfo(ctx.platform, file);
+    fillFileInfo(platform, file);
     std::vector<std::uint8_t> bytes;
-    const int status = readWholeFile(ctx, file, bytes);
-    if (status != 0) return cannotRead(ctx, file, status);
+    InputFile input(platform);
+    IoResult result = openRunFile(platform, file, OpenMode::Read, input.handle());
+    if (!result.failed()) result = readWholeFile(platform, input.handle(), bytes);
+    if (!result.failed()) result = ioResult(input.close());
+    if (result.failed()) return cannotRead(platform, file, result);
     const Inspection inspection = inspect(bytes);
-    const std::string text = ctx.longOptions.diagnostics == DiagnosticsFormat::Json
+    const std::string text = options.diagnostics == DiagnosticsFormat::Json
                                  ? inspectionJson(inspection, file.givenName)
                                  : inspectionListing(inspection, bytes, file.givenName);
-    ctx.console.putText(text);
-    ctx.console.flush();
+    console.putText(text);
+    console.flush();
     return inspection.valid() ? 0 : 1;
 }
 

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "driver/run_context.h"
+#include "driver/console.h"
+#include "driver/long_options.h"
+#include "fileio/platform.h"
 #include "olvx/olvx.h"
 
 namespace olvx {
 
-/// Shows the structure of ctx.longOptions.inspectFile on standard output; returns the exit
-/// code: 0 for a file the loader takes, 1 for a file with problems or one that cannot be read
-/// (told on standard error).
-int runInspect(RunContext& ctx);
+/// Shows the structure of options.inspectFile on the console (as text, or as JSON with
+/// --diagnostics=json); returns the exit code: 0 for a file the loader takes, 1 for a file
+/// with problems or one that cannot be read (told on standard error).
+int runInspect(const LongOptions& options, Platform& platform, Console& console);
 
 /// The listing of `inspection` of `file`, shown as `name`: one line per header, record head,
 /// item and failed check, LF line ends.
@@ -24,9 +25,5 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
 
 /// The same as one JSON object, ended by LF.
 std::string inspectionJson(const Inspection& inspection, std::string_view name);
-
-/// Reads the whole of `file` (standard input when it is "-") into `bytes`; returns what
-/// openFile or readFileBlock returned.
-int readWholeFile(RunContext& ctx, const FileInfo& file, std::vector<std::uint8_t>& bytes);
 
 }  // namespace olvx

@@ -3,40 +3,50 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
-#include "driver/run_flow.h"
+#include "driver/run_files.h"
 #include "format/macro_file.h"
-#include "textout/text_file_writer.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 
-bool loadBinaryMacroFile(RunContext& ctx, FileHandle& handle) {
-    const FileInfo& file = ctx.binaryFile;
+MacroImage& emptyRunImage() {
+    static MacroImage image;
+    image.bytes.fill(0);
+    image.size = 0;
+    return image;
+}
+
+bool loadBinaryMacroFile(Platform& platform, Reporter& reporter, const FileInfo& file,
+                         OpenMode mode, FileHandle& handle, MacroImage& image) {
     int valid = -1;
     // Standard input's size is known only once it is read.
     if (file.standardStream || macroFileSizeFits(file.size)) {
-        const OpenMode mode =
-            ctx.options.runMode == RunMode::TextOutput ? OpenMode::Read : OpenMode::Update;
-        ctx.ioStatus = hostStatus(openRunFile(ctx, file, mode, handle));
-        if (!checkIo(ctx, false)) return false;
+        IoResult result = openRunFile(platform, file, mode, handle);
+        if (result.failed()) {
+            reportFileFailure(reporter, platform, file, FileRole::Input, result);
+            return false;
+        }
         // One byte more than a file may hold: the file may have grown since it was looked at,
         // and a larger one is refused, not cut.
         std::array<std::uint8_t, MaxBinaryFileSize + 1> bytes{};
         std::size_t done = 0;
-        ctx.ioStatus = hostStatus(readFileBlock(ctx.platform, handle, bytes, done));
-        if (!checkIo(ctx, false)) return false;
+        result = ioResult(readFileBlock(platform, handle, bytes, done));
+        if (result.failed()) {
+            reportFileFailure(reporter, platform, file, FileRole::Input, result);
+            return false;
+        }
         if (done <= MaxBinaryFileSize) {
-            std::copy_n(bytes.begin(), done, ctx.image.bytes.begin());
-            ctx.image.size = static_cast<std::uint16_t>(done);
-            valid = checkMacroFile(ctx.image.data());
+            std::copy_n(bytes.begin(), done, image.bytes.begin());
+            image.size = static_cast<std::uint16_t>(done);
+            valid = checkMacroFile(image.data());
         }
     }
     if (valid < 0) {
-        ctx.reporter.error(printableName(file.name) + std::string(kNotAMacroFile));
+        reportNotAMacroFile(file.name, reporter);
         return false;
     }
-    ctx.image.size = static_cast<std::uint16_t>(valid);
+    image.size = static_cast<std::uint16_t>(valid);
     return true;
 }
 

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
+#include "support/test_run.h"
 
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 constexpr const char* kBinaryPath = "/work/m.mac";
 const std::string kInvalid =
     "\r\nOLVX Error:  /work/m.mac is not a valid Olvan binary macro file.\a";
@@ -24,17 +26,17 @@ struct Loaded {
 
 Loaded load(const std::string& data, std::uint32_t statSize) {
     testing::TestPlatform platform(testing::Files::InMemory);
-    RunContext ctx(platform);
-    ctx.reporter.setPrefix("OLVX");
-    ctx.options.runMode = RunMode::BinaryOutput;
+    testing::TestRun run(platform);
     platform.files[kBinaryPath] = data;
-    ctx.binaryFile = FileInfo{kBinaryPath, true, 0, statSize};
-    bool loaded = loadBinaryMacroFile(ctx, ctx.input);
-    ctx.console.flush();
-    Loaded result{platform.console, loaded,
-                  std::string(ctx.image.bytes.begin(), ctx.image.bytes.begin() + ctx.image.size),
-                  ctx.input.isOpen()};
-    closeFile(platform, ctx.input);
+    const FileInfo file{kBinaryPath, true, false, statSize};
+    FileHandle handle;
+    MacroImage image;
+    bool loaded =
+        loadBinaryMacroFile(platform, run.reporter, file, OpenMode::Update, handle, image);
+    Loaded result{run.shown(), loaded,
+                  std::string(image.bytes.begin(), image.bytes.begin() + image.size),
+                  handle.isOpen()};
+    closeFile(platform, handle);
     return result;
 }
 
@@ -67,13 +69,15 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
     // Missing although the look-up saw it: the open fails.
     {
         testing::TestPlatform platform(testing::Files::InMemory);
-        RunContext ctx(platform);
-        ctx.reporter.setPrefix("OLVX");
-        ctx.binaryFile = FileInfo{kBinaryPath, true, 0, 20};
-        EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
-        ctx.console.flush();
-        EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
-        EXPECT_FALSE(ctx.reporter.runIsGood());
+        testing::TestRun run(platform);
+        FileHandle handle;
+        MacroImage image;
+        EXPECT_FALSE(loadBinaryMacroFile(platform, run.reporter,
+                                         FileInfo{kBinaryPath, true, false, 20}, OpenMode::Update,
+                                         handle, image));
+        EXPECT_EQ(run.shown(),
+                  "\r\nOLVX Error:  Error reading input file (No such file or directory)\a");
+        EXPECT_FALSE(run.reporter.runIsGood());
     }
     // The read fails.
     {
@@ -81,16 +85,15 @@ TEST(MacroLoader, FileThatCannotBeOpenedOrReadIsAReadError) {
         std::string path = dir.file("m.mac");
         testing::writeFile(path, kHeader);
         testing::TestPlatform platform;
-        RunContext ctx(platform);
-        ctx.reporter.setPrefix("OLVX");
-        ctx.options.runMode = RunMode::TextOutput;
-        ctx.binaryFile = FileInfo{path, true, 0, 7};
+        testing::TestRun run(platform);
+        FileHandle handle;
+        MacroImage image;
         platform.failOn(testing::FileOp::Read, 1);
-        EXPECT_FALSE(loadBinaryMacroFile(ctx, ctx.input));
-        ctx.console.flush();
-        EXPECT_EQ(platform.console, "\r\nOLVX Error:  Error reading input file\a");
-        EXPECT_FALSE(ctx.reporter.runIsGood());
-        closeFile(platform, ctx.input);
+        EXPECT_FALSE(loadBinaryMacroFile(platform, run.reporter, FileInfo{path, true, false, 7},
+                                         OpenMode::Read, handle, image));
+        EXPECT_EQ(run.shown(), "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
+        EXPECT_FALSE(run.reporter.runIsGood());
+        closeFile(platform, handle);
     }
 }
 

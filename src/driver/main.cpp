@@ -3,15 +3,16 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
-#include "diag/reporter.h"
 #include "driver/run_flow.h"
 #include "fileio/host_rules.h"
 #include "fileio/platform.h"
 
 namespace {
 
-/// Written, with exit code 3, when memory runs out before the banner.
+/// Written, with exit code 3, when memory runs out before the program has begun.
 constexpr char kNoMemoryAtStart[] = "Not enough memory";
 
 int noMemoryAtStart() {
@@ -20,32 +21,17 @@ int noMemoryAtStart() {
     return 3;
 }
 
-/// Memory ran out during the run: whatever was being written is thrown away, so that every
-/// file keeps what it held, and the run ends with the Error "Not enough memory.".
-int noMemoryInRun(olvx::RunContext& ctx) {
-    ctx.output.discard();
-    olvx::closeFile(ctx.platform, ctx.input);
-    try {
-        ctx.reporter.error("Not enough memory.");
-        ctx.console.newLine();
-        ctx.console.flush();
-    } catch (const std::bad_alloc&) {
-    }
-    return 1;
-}
+/// Memory held from the start, given back when an allocation fails, so that the exception that
+/// unwinds the run (and the message at its end) still finds memory to be made with.
+void* reserve = nullptr;
+constexpr std::size_t kReserveSize = 64 * 1024;
 
-/// The run under way, once the banner may have been written; until then memory running out
-/// ends the program with exit code 3.
-olvx::RunContext* activeRun = nullptr;
-bool outOfMemory = false;
-
-/// Called by every allocation that fails, in place of throwing: under so little memory even
-/// the exception might not be made. Ends the program here, as the program ends on that.
+/// Called by every allocation that fails: gives the reserve back, then lets the failure unwind
+/// to the run, whose files are discarded or closed on the way.
 void onNoMemory() {
-    if (outOfMemory) std::_Exit(1);
-    outOfMemory = true;
-    if (activeRun == nullptr) std::_Exit(noMemoryAtStart());
-    std::_Exit(noMemoryInRun(*activeRun));
+    std::free(reserve);
+    reserve = nullptr;
+    throw std::bad_alloc();
 }
 
 }  // namespace
@@ -53,19 +39,15 @@ void onNoMemory() {
 int main(int argc, char** argv) {
     // First of all, before any file is opened: the standard descriptors and the signals.
     olvx::prepareProcess();
+    reserve = std::malloc(kReserveSize);
+    if (reserve == nullptr) return noMemoryAtStart();
     std::set_new_handler(onNoMemory);
-    olvx::RunContext* ctx = nullptr;
+    std::vector<std::string> arguments;
     try {
-        static olvx::RunContext context(olvx::hostPlatform());
-        ctx = &context;
-        context.arguments = olvx::host::commandArguments(argc, argv);
+        arguments = olvx::host::commandArguments(argc, argv);
+        // Memory that runs out later is told as an Error of the run.
+        return olvx::runProgram(olvx::hostPlatform(), std::move(arguments));
     } catch (const std::bad_alloc&) {
         return noMemoryAtStart();
-    }
-    activeRun = ctx;
-    try {
-        return olvx::runProgram(*ctx);
-    } catch (const std::bad_alloc&) {
-        return noMemoryInRun(*ctx);
     }
 }

@@ -93,7 +93,7 @@ TEST(FillFileInfo, LooksUpSizeAndReadOnlyAndFirstWildcardMatch) {
     fillFileInfo(platform, file);
     EXPECT_TRUE(file.exists);
     EXPECT_EQ(file.size, 5u);
-    EXPECT_EQ(file.attribute, kReadOnlyAttribute);
+    EXPECT_TRUE(file.readOnly);
 
     file = FileInfo{(dir / "c.mac").string()};  // a directory: every file in it, none here
     fillFileInfo(platform, file);

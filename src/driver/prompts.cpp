@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "driver/command_line.h"
+#include "diag/printable_name.h"
 #include "driver/path_resolver.h"
 #include "fileio/host_rules.h"
-#include "textout/text_file_writer.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 namespace {
@@ -30,23 +30,11 @@ void keepFirstWord(std::string& text) {
     text.erase(0, start);
 }
 
-/// Asks for a file name unless the command line gave one.
-bool askFileName(RunContext& ctx, std::string_view prompt, FileInfo& file) {
-    bool asked = file.name.empty();
-    bool answered = askText(ctx, prompt, file.name);
-    if (asked && answered) {
-        // An answer of blanks alone names the current directory, that is, every file in it.
-        keepFirstWord(file.name);
-        if (file.name.empty()) file.name.push_back('.');
-    }
-    return answered;
-}
-
 char answerLetter(const std::string& answer) {
     return upperAscii(answer.empty() ? '\0' : answer[0]);
 }
 
-bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
+bool sameFile(FileSystem& platform, const FileInfo& a, const FileInfo& b) {
     // "-" and "-" are standard input and standard output.
     if (a.standardStream || b.standardStream) return false;
     if (host::sameName(a.name, b.name)) return true;
@@ -56,15 +44,39 @@ bool sameFile(Platform& platform, const FileInfo& a, const FileInfo& b) {
     return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
 }
 
-void reportError(RunContext& ctx, std::string_view text) {
-    ctx.reporter.error(text);
-}
+/// The questions and checks of one invocation, in their order.
+class Prompts {
+  public:
+    Prompts(Invocation& invocation, Console& console, FileSystem& platform, Reporter& reporter)
+        : invocation_(invocation), console_(console), platform_(platform), reporter_(reporter) {}
+
+    bool askFileNames();
+    bool checkFilePair();
+    bool settleDirection();
+    bool checkDirection();
+    bool settleAppend();
+
+  private:
+    bool askText(std::string_view prompt, std::string& buffer);
+    bool askFileName(std::string_view prompt, FileInfo& file);
+    std::string_view whyNoAnswer() const;
+    void reportError(std::string_view text) { reporter_.error(text); }
+    void reportFileError(std::string_view before, const std::string& name, std::string_view after);
+
+    Invocation& invocation_;
+    Console& console_;
+    FileSystem& platform_;
+    Reporter& reporter_;
+    /// Whether a prompt has been shown yet: the first one is set off from the banner.
+    bool promptShown_ = false;
+};
 
 /// Why no answer may be read from standard input, or nothing when one may: a file named "-"
 /// reads it, or may read it while the direction is open.
-std::string_view whyNoAnswer(const RunContext& ctx) {
-    const bool binary = ctx.binaryFile.standardStream, text = ctx.textFile.standardStream;
-    switch (ctx.options.runMode) {
+std::string_view Prompts::whyNoAnswer() const {
+    const bool binary = invocation_.binaryFile.standardStream;
+    const bool text = invocation_.textFile.standardStream;
+    switch (invocation_.options.runMode) {
         case RunMode::AskMode:
             return binary || text ? "Give /B or /T when a file name is '-'." : "";
         case RunMode::TextOutput:
@@ -78,147 +90,131 @@ std::string_view whyNoAnswer(const RunContext& ctx) {
 }
 
 /// A message that names a file: the words before the name, the name, the words after it.
-void reportFileError(RunContext& ctx, std::string_view before, const std::string& name,
-                     std::string_view after) {
+void Prompts::reportFileError(std::string_view before, const std::string& name,
+                              std::string_view after) {
     std::string shown = printableName(name);
     std::string text;
     text.reserve(before.size() + shown.size() + after.size());
     text.append(before).append(shown).append(after);
-    reportError(ctx, text);
+    reportError(text);
 }
 
-}  // namespace
-
-bool askText(RunContext& ctx, std::string_view prompt, std::string& buffer) {
+/// Shows `prompt` and reads the answer into `buffer` unless the buffer already holds text.
+/// Returns true when the buffer holds at least one character afterwards.
+bool Prompts::askText(std::string_view prompt, std::string& buffer) {
     if (buffer.empty()) {
-        std::string_view blocked = whyNoAnswer(ctx);
+        std::string_view blocked = whyNoAnswer();
         if (!blocked.empty()) {
-            reportError(ctx, blocked);
+            reportError(blocked);
             return false;
         }
-        if (!ctx.state.promptShown) {
-            ctx.console.newLine();
-            ctx.state.promptShown = true;
+        if (!promptShown_) {
+            console_.newLine();
+            promptShown_ = true;
         }
-        ctx.console.putText(prompt);
-        buffer = ctx.console.getLine();
+        console_.putText(prompt);
+        buffer = console_.getLine();
     }
     return !buffer.empty();
 }
 
-void fillFileInfo(Platform& platform, FileInfo& file) {
-    file.givenName = file.name;
-    if (file.standardStream) {
-        // Standard input is there to be read and standard output to be written.
-        file.exists = true;
-        file.attribute = 0;
-        file.size = 0;
-        return;
+/// Asks for a file name unless the command line gave one.
+bool Prompts::askFileName(std::string_view prompt, FileInfo& file) {
+    bool asked = file.name.empty();
+    bool answered = askText(prompt, file.name);
+    if (asked && answered) {
+        // An answer of blanks alone names the current directory, that is, every file in it.
+        keepFirstWord(file.name);
+        if (file.name.empty()) file.name.push_back('.');
     }
-    if (file.name.empty()) {
-        file.exists = false;
-        file.attribute = 0;
-        return;
-    }
-    std::string resolved;
-    if (resolvePath(platform, file.name, resolved)) file.name = std::move(resolved);
-    LookupResult found = lookupFile(platform, file.name);
-    file.exists = found.found;
-    if (!found.found) {
-        file.attribute = 0;
-        return;
-    }
-    file.attribute = found.status.writable ? 0 : kReadOnlyAttribute;
-    constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
-    file.size = static_cast<std::uint32_t>(std::min(found.status.size, kMaxSize));
+    return answered;
 }
 
-namespace {
-
 /// The two names, asked for when the command line left them out, resolved and looked up.
-bool askFileNames(RunContext& ctx) {
-    if (!askFileName(ctx, kBinaryPrompt, ctx.binaryFile)) return false;
-    fillFileInfo(ctx.platform, ctx.binaryFile);
-    bool answered = askFileName(ctx, kTextPrompt, ctx.textFile);
-    fillFileInfo(ctx.platform, ctx.textFile);
+bool Prompts::askFileNames() {
+    if (!askFileName(kBinaryPrompt, invocation_.binaryFile)) return false;
+    fillFileInfo(platform_, invocation_.binaryFile);
+    bool answered = askFileName(kTextPrompt, invocation_.textFile);
+    fillFileInfo(platform_, invocation_.textFile);
     return answered;
 }
 
 /// One of the files must exist, and they must be two files; otherwise the usage text follows.
-bool checkFilePair(RunContext& ctx) {
-    if (!ctx.binaryFile.exists && !ctx.textFile.exists) {
-        reportError(ctx, "Neither file exists.");
-        ctx.options.runMode = RunMode::ShowUsage;
+bool Prompts::checkFilePair() {
+    const FileInfo& binary = invocation_.binaryFile;
+    const FileInfo& text = invocation_.textFile;
+    if (!binary.exists && !text.exists) {
+        reportError("Neither file exists.");
+        invocation_.options.runMode = RunMode::ShowUsage;
         return false;
     }
-    if (sameFile(ctx.platform, ctx.binaryFile, ctx.textFile)) {
-        reportError(ctx, "Input file and output file are the same.");
-        ctx.options.runMode = RunMode::ShowUsage;
+    if (sameFile(platform_, binary, text)) {
+        reportError("Input file and output file are the same.");
+        invocation_.options.runMode = RunMode::ShowUsage;
         return false;
     }
     return true;
 }
 
 /// The direction, when it is still open: from the file that does not exist, or asked for.
-bool settleDirection(RunContext& ctx) {
-    Options& options = ctx.options;
+bool Prompts::settleDirection() {
+    Options& options = invocation_.options;
     if (options.runMode != RunMode::AskMode) return true;
-    if (!ctx.binaryFile.exists) {
+    if (!invocation_.binaryFile.exists) {
         options.runMode = RunMode::BinaryOutput;
         return true;
     }
-    if (!ctx.textFile.exists) {
+    if (!invocation_.textFile.exists) {
         options.runMode = RunMode::TextOutput;
         return true;
     }
     std::string answer;
     do {
         answer.clear();
-        askText(ctx, kModePrompt, answer);
+        askText(kModePrompt, answer);
         takeModeLetter(options, answerLetter(answer));
     } while (!answer.empty() && options.runMode == RunMode::AskMode);
     return options.runMode != RunMode::AskMode;
 }
 
 /// The input must exist and the output may not be read-only.
-bool checkDirection(RunContext& ctx) {
-    bool textOutput = ctx.options.runMode == RunMode::TextOutput;
-    const FileInfo& input = textOutput ? ctx.binaryFile : ctx.textFile;
-    const FileInfo& output = textOutput ? ctx.textFile : ctx.binaryFile;
+bool Prompts::checkDirection() {
+    const FileInfo& input = invocation_.input();
+    const FileInfo& output = invocation_.output();
     if (!input.exists) {
-        reportFileError(ctx, "Input file ", input.name, " does not exist.");
+        reportFileError("Input file ", input.name, " does not exist.");
         return false;
     }
     // --check writes nothing, so a read-only output file does not matter.
-    if ((output.attribute & kReadOnlyAttribute) != 0 && !ctx.longOptions.check) {
-        reportFileError(ctx, "Output file ", output.name, " is Read Only!");
+    if (output.readOnly && !invocation_.longOptions.check) {
+        reportFileError("Output file ", output.name, " is Read Only!");
         return false;
     }
     return true;
 }
 
 /// Whether to append, asked when both files exist and the command line did not say.
-bool settleAppend(RunContext& ctx) {
-    Options& options = ctx.options;
-    const bool textOutput = options.runMode == RunMode::TextOutput;
-    if ((textOutput ? ctx.textFile : ctx.binaryFile).standardStream) {
+bool Prompts::settleAppend() {
+    Options& options = invocation_.options;
+    if (invocation_.output().standardStream) {
         if (options.appendGiven && options.append) {
-            reportError(ctx, "Cannot append to standard output.");
+            reportError("Cannot append to standard output.");
             return false;
         }
         options.append = false;
         return true;
     }
     // --check writes nothing: it appends only when told to, and asks nothing about it.
-    if (ctx.longOptions.check && !options.appendGiven) {
+    if (invocation_.longOptions.check && !options.appendGiven) {
         options.append = false;
         return true;
     }
-    if (!ctx.binaryFile.exists || !ctx.textFile.exists || options.appendGiven) return true;
+    if (!invocation_.binaryFile.exists || !invocation_.textFile.exists || options.appendGiven)
+        return true;
     std::string answer;
     do {
         answer.clear();
-        askText(ctx, kAppendPrompt, answer);
+        askText(kAppendPrompt, answer);
         takeAppendLetter(options, answerLetter(answer));
     } while (!answer.empty() && !options.appendGiven);
     return !answer.empty();
@@ -226,11 +222,40 @@ bool settleAppend(RunContext& ctx) {
 
 }  // namespace
 
-bool promptAndCheck(RunContext& ctx) {
-    bool ready = askFileNames(ctx) && checkFilePair(ctx) && settleDirection(ctx) &&
-                 checkDirection(ctx) && settleAppend(ctx);
+void fillFileInfo(FileSystem& platform, FileInfo& file) {
+    file.givenName = file.name;
+    if (file.standardStream) {
+        // Standard input is there to be read and standard output to be written.
+        file.exists = true;
+        file.readOnly = false;
+        file.size = 0;
+        return;
+    }
+    if (file.name.empty()) {
+        file.exists = false;
+        file.readOnly = false;
+        return;
+    }
+    std::string resolved;
+    if (resolvePath(platform, file.name, resolved)) file.name = std::move(resolved);
+    LookupResult found = lookupFile(platform, file.name);
+    file.exists = found.found;
+    if (!found.found) {
+        file.readOnly = false;
+        return;
+    }
+    file.readOnly = !found.status.writable;
+    constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+    file.size = static_cast<std::uint32_t>(std::min(found.status.size, kMaxSize));
+}
+
+bool promptAndCheck(Invocation& invocation, Console& console, FileSystem& platform,
+                    Reporter& reporter) {
+    Prompts prompts(invocation, console, platform, reporter);
+    bool ready = prompts.askFileNames() && prompts.checkFilePair() && prompts.settleDirection() &&
+                 prompts.checkDirection() && prompts.settleAppend();
     // A question left unanswered ends the run without a message.
-    if (!ready) ctx.reporter.stopRun();
+    if (!ready) reporter.stopRun();
     return ready;
 }
 

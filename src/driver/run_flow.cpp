@@ -1,6 +1,7 @@
-// Start-up, dispatch on the run mode, and the common closing step of both runs.
+// Start-up, the command line and the prompts, and the dispatch on the run mode.
 #include "driver/run_flow.h"
 
+#include <new>
 #include <string>
 
 #include "driver/binary_output_run.h"
@@ -8,17 +9,18 @@
 #include "driver/diagnostic_sinks.h"
 #include "driver/help_text.h"
 #include "driver/inspect_run.h"
+#include "driver/invocation.h"
 #include "driver/long_options.h"
 #include "driver/prompts.h"
 #include "driver/salvage_run.h"
 #include "driver/text_output_run.h"
+#include "olvx/defaults.h"
 #include "olvx/version.h"
 #include "vocab/reference_list.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::string_view kProgramName = "OLVX";
 constexpr std::string_view kVersion = "v3.00B";
 constexpr std::string_view kNotice = "Converts Olvan editor macros between binary and text files.";
 
@@ -64,76 +66,16 @@ std::string infoText(InfoRequest request) {
     return {};
 }
 
-/// A file's data goes to standard output, so the console must keep out of its way.
-bool dataOnStandardOutput(const RunContext& ctx) {
-    if (ctx.longOptions.check) return false;
-    switch (ctx.options.runMode) {
-        case RunMode::TextOutput:
-            return ctx.textFile.standardStream;
-        case RunMode::BinaryOutput:
-            return ctx.binaryFile.standardStream;
-        default:
-            return false;
-    }
-}
+/// The console, its sink and the reporter of one execution of the program.
+struct ProgramConsole {
+    explicit ProgramConsole(ConsoleStreams& streams)
+        : console(streams), consoleSink(console), reporter(consoleSink) {}
+    Console console;
+    ConsoleSink consoleSink;
+    Reporter reporter;
+};
 
-/// The conversion or the usage text, after the command line has been read.
-void runConversion(RunContext& ctx) {
-    const bool quiet = ctx.longOptions.quiet;
-    ctx.consoleSink.dots = !quiet;
-    LineDiagnosticSink lineSink(ctx.console, ctx.platform, ctx.longOptions.diagnostics,
-                                ctx.textFile.givenName, !quiet);
-    if (ctx.longOptions.diagnostics != DiagnosticsFormat::Console) ctx.reporter.setSink(lineSink);
-
-    if (!quiet) showBanner(ctx);
-    initialize(ctx);
-    // The checks may still turn the run into the usage text, so the dispatch follows either way.
-    bool ready = readCommandLine(ctx);
-    if (ctx.longOptions.salvage) ready = ready && prepareSalvage(ctx);
-    // Nothing of the console has left its buffer yet, so all of it follows the data's choice.
-    if (dataOnStandardOutput(ctx)) ctx.console.useStandardError();
-    ready = ready && promptAndCheck(ctx);
-    switch (ctx.options.runMode) {
-        case RunMode::ShowUsage:
-            showUsage(ctx);
-            break;
-        case RunMode::AskMode:
-            break;
-        case RunMode::TextOutput:
-            if (ready) ctx.longOptions.salvage ? runSalvage(ctx) : runTextOutput(ctx);
-            break;
-        case RunMode::BinaryOutput:
-            if (ready) ctx.longOptions.salvage ? runSalvage(ctx) : runBinaryOutput(ctx);
-            break;
-    }
-    if (!quiet) ctx.console.newLine();
-    ctx.console.flush();
-    ctx.reporter.setSink(ctx.consoleSink);
-}
-
-/// A file closed or committed with `status`: a temporary file that could not be put in place
-/// becomes the run's file failure, unless an earlier one is pending.
-void keepCloseStatus(RunContext& ctx, int status) {
-    if (status != 0 && !isIoFailure(ctx.ioStatus)) ctx.ioStatus = hostStatus(status);
-}
-
-/// The output is kept: committed, and a failure to put it in place reported.
-void commitOutput(RunContext& ctx) {
-    keepCloseStatus(ctx, ctx.output.commit());
-    checkIo(ctx, true);
-}
-
-}  // namespace
-
-int initialize(RunContext& ctx) {
-    ctx.reporter.setPrefix(kProgramName);
-    ctx.binaryFile = FileInfo{};
-    ctx.textFile = ctx.binaryFile;
-    return 0;
-}
-
-void showBanner(RunContext& ctx) {
-    Console& console = ctx.console;
+void showBanner(Console& console) {
     console.newLine();
     console.putText(kProgramName);
     console.putText(":  Olvan Macro Program ");
@@ -142,9 +84,8 @@ void showBanner(RunContext& ctx) {
     console.putLine(kNotice);
 }
 
-void showUsage(RunContext& ctx) {
-    Console& console = ctx.console;
-    if (!ctx.reporter.runIsGood()) console.newLine();
+void showUsage(Console& console, const Reporter& reporter) {
+    if (!reporter.runIsGood()) console.newLine();
     console.newLine();
     console.putText(kProgramName);
     console.putLine(" macfile txtfile [ /B | /T ] [ /A | /A- ]");
@@ -156,44 +97,122 @@ void showUsage(RunContext& ctx) {
     console.putText("See manual for additional command-line options.");
 }
 
-int openRunFile(RunContext& ctx, const FileInfo& file, OpenMode mode, FileHandle& handle) {
-    if (!file.standardStream) return openFile(ctx.platform, file.name, mode, handle);
-    handle = FileHandle{};
-    return ctx.platform.openStandardStream(mode != OpenMode::Read, handle.handle);
-}
-
-void closeFiles(RunContext& ctx) {
-    // The text macro file is closed first, the binary macro file after it.
-    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
-    if (textOutput) {
-        ctx.stream.flushOutput();
-        commitOutput(ctx);
+/// A file's data goes to standard output, so the console must keep out of its way.
+bool dataOnStandardOutput(const Invocation& invocation) {
+    if (invocation.longOptions.check) return false;
+    switch (invocation.options.runMode) {
+        case RunMode::TextOutput:
+            return invocation.textFile.standardStream;
+        case RunMode::BinaryOutput:
+            return invocation.binaryFile.standardStream;
+        default:
+            return false;
     }
-    keepCloseStatus(ctx, closeFile(ctx.platform, ctx.input));
-    checkIo(ctx, false);
-    if (!textOutput) commitOutput(ctx);
 }
 
-int runProgram(RunContext& ctx) {
-    LongOptionReading reading = readLongOptions(ctx.arguments);
+/// The command line, the prompts and the checks, then the run or the usage text.
+void convert(Invocation& invocation, std::span<const std::string> arguments, Platform& platform,
+             Console& console, Reporter& reporter) {
+    // The checks may still turn the run into the usage text, so the dispatch follows either way.
+    bool ready = readCommandLine(arguments, reporter, invocation);
+    const bool salvage = invocation.longOptions.salvage;
+    if (salvage) ready = ready && prepareSalvage(invocation, reporter);
+    // Nothing of the console has left its buffer yet, so all of it follows the data's choice.
+    if (dataOnStandardOutput(invocation)) console.useStandardError();
+    ready = ready && promptAndCheck(invocation, console, platform, reporter);
+    switch (invocation.options.runMode) {
+        case RunMode::ShowUsage:
+            showUsage(console, reporter);
+            break;
+        case RunMode::AskMode:
+            break;
+        case RunMode::TextOutput:
+            if (!ready) break;
+            if (salvage)
+                runSalvage(invocation, platform, reporter);
+            else
+                runTextOutput(invocation, platform, reporter);
+            break;
+        case RunMode::BinaryOutput:
+            if (!ready) break;
+            if (salvage)
+                runSalvage(invocation, platform, reporter);
+            else
+                runBinaryOutput(invocation, platform, reporter);
+            break;
+    }
+}
+
+/// The conversion or the usage text, after the long options have been read. Memory that runs
+/// out on the way unwinds to here, every file of the run having been discarded or closed on
+/// the way: the run ends with the Error "Not enough memory." and has written nothing. Returns
+/// false then.
+bool runConversion(const LongOptions& longOptions, std::span<const std::string> arguments,
+                   Platform& platform, ProgramConsole& program) {
+    Console& console = program.console;
+    Reporter& reporter = program.reporter;
+    Invocation invocation;
+    invocation.longOptions = longOptions;
+    const bool quiet = longOptions.quiet;
+    program.consoleSink.dots = !quiet;
+    LineDiagnosticSink lineSink(console, platform, longOptions.diagnostics,
+                                invocation.textFile.givenName, !quiet);
+    if (longOptions.diagnostics != DiagnosticsFormat::Console) reporter.setSink(lineSink);
+
+    bool enoughMemory = true;
+    try {
+        if (!quiet) showBanner(console);
+        reporter.setPrefix(kProgramName);
+        convert(invocation, arguments, platform, console, reporter);
+        if (!quiet) console.newLine();
+    } catch (const std::bad_alloc&) {
+        enoughMemory = false;
+        try {
+            reporter.error(DiagnosticCode::OutOfMemory, kOutOfMemoryMessage);
+            console.newLine();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    console.flush();
+    reporter.setSink(program.consoleSink);
+    return enoughMemory;
+}
+
+int runWith(Platform& platform, std::vector<std::string> arguments, ProgramConsole& program) {
+    LongOptionReading reading = readLongOptions(arguments);
     if (!reading.error.empty()) {
         const std::string text = "olvx: " + reading.error + "\n" + plainUsage();
-        ctx.platform.writeStandardError(text);
+        platform.writeStandardError(text);
         return 1;
     }
     if (reading.options.info != InfoRequest::None) {
-        ctx.console.putText(infoText(reading.options.info));
-        ctx.console.flush();
+        program.console.putText(infoText(reading.options.info));
+        program.console.flush();
         return 0;
     }
-    ctx.longOptions = reading.options;
-    ctx.arguments = std::move(reading.remaining);
-    if (ctx.longOptions.inspect) return runInspect(ctx);
-
-    runConversion(ctx);
+    if (reading.options.inspect) return runInspect(reading.options, platform, program.console);
+    if (!runConversion(reading.options, reading.remaining, platform, program)) return 1;
     // With --werror a warning fails the run as an error would, its messages unchanged.
-    if (ctx.longOptions.werror && ctx.reporter.warningCount() > 0) return 1;
-    return ctx.reporter.exitCode();
+    if (reading.options.werror && program.reporter.warningCount() > 0) return 1;
+    return program.reporter.exitCode();
+}
+
+}  // namespace
+
+int runProgram(Platform& platform, std::vector<std::string> arguments) {
+    ProgramConsole program(platform);
+    try {
+        return runWith(platform, std::move(arguments), program);
+    } catch (const std::bad_alloc&) {
+        // Before the run began: reading the long options.
+        try {
+            program.reporter.error(DiagnosticCode::OutOfMemory, kOutOfMemoryMessage);
+            program.console.newLine();
+            program.console.flush();
+        } catch (const std::bad_alloc&) {
+        }
+        return 1;
+    }
 }
 
 }  // namespace olvx

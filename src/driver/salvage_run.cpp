@@ -1,16 +1,20 @@
 // The salvage run: the damaged file read whole, salvaged by the core, the losses told, and the
-// output written and committed as every run's output is.
+// records written as text by the one text writer, or as a binary macro file.
 #include "driver/salvage_run.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "driver/inspect_run.h"
-#include "driver/run_flow.h"
+#include "diag/printable_name.h"
+#include "driver/run_files.h"
+#include "driver/text_output_run.h"
+#include "olvx/conversion.h"
 #include "olvx/olvx.h"
-#include "textout/text_file_writer.h"
+#include "olvx/salvage.h"
+#include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
@@ -27,102 +31,128 @@ std::string_view transferText(TextTransfer transfer) {
     return {};
 }
 
-/// The switches of the layout and the long options, as the library takes them.
-TextOptions textOptions(const RunContext& ctx, const FileInfo& damaged) {
-    TextOptions options;
-    options.lineWidth = ctx.options.lineWidth;
-    options.indent = ctx.options.indent;
-    options.continuationMarks = ctx.options.continuation;
-    options.doubleQuotes = ctx.options.doubleQuotes;
-    options.underscores = ctx.options.underscores;
-    options.mixedCase = ctx.options.mixedCase;
-    options.warningLimit = ctx.options.warningLimit;
-    options.sourceName = damaged.name;
-    options.utf8 = ctx.longOptions.utf8;
-    options.lineEnd = ctx.longOptions.eol;
-    return options;
-}
+/// One salvage run: its files.
+class SalvageRun {
+  public:
+    SalvageRun(const Invocation& invocation, Platform& platform, Reporter& reporter)
+        : invocation_(invocation),
+          platform_(platform),
+          reporter_(reporter),
+          input_(platform),
+          output_(platform) {}
 
-void tellWhatHappened(RunContext& ctx, const SalvageResult& result) {
-    if (result.transfer != TextTransfer::None)
-        ctx.reporter.warning(transferText(result.transfer), {});
-    if (result.headerDamaged && !result.records.empty())
-        ctx.reporter.warning("The header was damaged; the file written has a right one.", {});
-    for (const LeftOut& lost : result.leftOut) ctx.reporter.warning(lost.text, {});
-    // The messages of writing the text are about the text alone.
-    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
-    for (const Diagnostic& d : textOutput ? result.diagnostics : std::vector<Diagnostic>{}) {
-        const Position at{static_cast<std::uint16_t>(d.line), static_cast<std::uint16_t>(d.column)};
-        ctx.reporter.report(
-            d.severity == Severity::Warning ? MessageKind::Warning : MessageKind::Error, d.message,
-            at);
+    void run();
+
+  private:
+    void tellWhatHappened(const SalvageResult& result);
+    bool writeOutput(std::span<const std::uint8_t> bytes);
+    bool failedInput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.input(), FileRole::Input, result);
+        return result.failed();
     }
-    for (std::size_t i = 0; i < result.records.size(); ++i) ctx.reporter.progress();
+    bool failedOutput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.output(), FileRole::Output, result);
+        return result.failed();
+    }
+
+    const Invocation& invocation_;
+    Platform& platform_;
+    Reporter& reporter_;
+    InputFile input_;
+    /// The file being written: put in place by the last step alone, discarded on every other
+    /// way out of the run.
+    OutputFile output_;
+};
+
+void SalvageRun::tellWhatHappened(const SalvageResult& result) {
+    if (result.transfer != TextTransfer::None)
+        reporter_.warning(DiagnosticCode::TransferUndone, transferText(result.transfer), {});
+    if (result.headerDamaged && !result.records.empty())
+        reporter_.warning(DiagnosticCode::HeaderReplaced,
+                          "The header was damaged; the file written has a right one.", {});
+    for (const LeftOut& lost : result.leftOut)
+        reporter_.warning(DiagnosticCode::BytesLeftOut, lost.text, {});
 }
 
-/// Writes the salvaged bytes to the output file, which closeFiles commits.
-void writeOutput(RunContext& ctx, std::span<const std::uint8_t> bytes) {
-    const FileInfo& output =
-        ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
-    ctx.ioStatus = hostStatus(openRunFile(ctx, output, OpenMode::Replace, ctx.output.handle()));
-    if (!checkIo(ctx, true)) return;
-    if (!outputKeepsItsKind(ctx)) {
-        ctx.output.discard();
+/// Opens the output, checks that it keeps its kind and writes `bytes` to it; false as soon as
+/// a step fails.
+bool SalvageRun::writeOutput(std::span<const std::uint8_t> bytes) {
+    const FileInfo& output = invocation_.output();
+    if (failedOutput(openRunFile(platform_, output, OpenMode::Replace, output_.handle())))
+        return false;
+    // Looked at once the name has passed the rules for links; nothing is written yet.
+    if (!outputKeepsItsKind(platform_, reporter_, output, invocation_.textOutput())) return false;
+    std::size_t done = 0;
+    IoResult written = ioResult(output_.write(bytes, done));
+    if (!written.failed() && done < bytes.size()) written = {IoShortWrite, 0};
+    return !failedOutput(written);
+}
+
+void SalvageRun::run() {
+    const FileInfo& damaged = invocation_.input();
+    std::vector<std::uint8_t> bytes;
+    if (failedInput(openRunFile(platform_, damaged, OpenMode::Read, input_.handle()))) return;
+    if (failedInput(readWholeFile(platform_, input_.handle(), bytes))) return;
+
+    // Every loss is told, however many there are: the warning limit does not cancel a salvage.
+    reporter_.setWarningLimit(kSalvageWarningLimit);
+    const SalvageResult result = salvageRecords(bytes);
+    tellWhatHappened(result);
+    if (result.records.empty()) {
+        reporter_.error(DiagnosticCode::NothingSalvaged,
+                        "No macro could be got back from " + printableName(damaged.name) + ".");
         return;
     }
-    std::size_t done = 0;
-    const int status = ctx.output.write(bytes, done);
-    ctx.ioStatus = hostStatus(status);
-    if (status == 0 && done < bytes.size()) ctx.ioStatus = IoShortWrite;
-    checkIo(ctx, true);
+    std::string text;
+    if (invocation_.textOutput()) {
+        // The text is written as a text output run writes it, a comment before each record.
+        const std::vector<std::string> notes = salvageNotes(result);
+        WriteSettings settings = textWriteSettings(invocation_);
+        settings.warningLimit = kSalvageWarningLimit;
+        settings.recordNotes = notes;
+        StringSink sink(text);
+        writeMacroText(salvagedData(result), settings, reporter_, sink);
+    } else {
+        for (std::size_t i = 0; i < result.records.size(); ++i) reporter_.progress();
+    }
+    // --check tells what would be got back, and writes nothing.
+    if (reporter_.runIsGood() && !invocation_.longOptions.check) {
+        const std::span<const std::uint8_t> data =
+            invocation_.textOutput()
+                ? std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                text.size())
+                : std::span<const std::uint8_t>(result.binary);
+        if (!writeOutput(data)) return;
+        // The file written is put in place first, the damaged file closed after it.
+        if (failedOutput(ioResult(output_.commit()))) return;
+    }
+    failedInput(ioResult(input_.close()));
 }
 
 }  // namespace
 
-bool prepareSalvage(RunContext& ctx) {
-    Options& options = ctx.options;
+bool prepareSalvage(Invocation& invocation, Reporter& reporter) {
+    Options& options = invocation.options;
     if (options.appendGiven && options.append) {
-        ctx.reporter.error("--salvage writes a new file; /A is not taken.");
+        reporter.error("--salvage writes a new file; /A is not taken.");
         return false;
     }
-    if (ctx.binaryFile.name.empty() || ctx.textFile.name.empty()) {
-        ctx.reporter.error("--salvage needs the damaged file and the file to write.");
+    if (invocation.binaryFile.name.empty() || invocation.textFile.name.empty()) {
+        reporter.error("--salvage needs the damaged file and the file to write.");
         return false;
     }
     options.append = false;
     options.appendGiven = true;
-    // With /B the second name is a binary macro file: the run's roles of the two files swap,
-    // so that the input and the output are checked and written as a binary output run's.
     if (options.runMode == RunMode::BinaryOutput)
-        std::swap(ctx.binaryFile, ctx.textFile);
+        std::swap(invocation.binaryFile, invocation.textFile);
     else
         options.runMode = RunMode::TextOutput;
     return true;
 }
 
-void runSalvage(RunContext& ctx) {
-    if (!ctx.reporter.runIsGood()) return;
-    // Every loss is told, however many there are: the warning limit does not cancel a salvage.
-    ctx.reporter.setWarningLimit(INT16_MAX);
-    const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
-    const FileInfo& damaged = textOutput ? ctx.binaryFile : ctx.textFile;
-    std::vector<std::uint8_t> bytes;
-    ctx.ioStatus = hostStatus(readWholeFile(ctx, damaged, bytes));
-    if (checkIo(ctx, false)) {
-        const SalvageResult result = salvage(bytes, textOptions(ctx, damaged));
-        tellWhatHappened(ctx, result);
-        if (result.records.empty()) {
-            ctx.reporter.error("No macro could be got back from " + printableName(damaged.name) +
-                               ".");
-        } else if (ctx.reporter.runIsGood() && !ctx.longOptions.check) {
-            const std::string& text = result.text;
-            writeOutput(ctx, textOutput ? std::span<const std::uint8_t>(
-                                              reinterpret_cast<const std::uint8_t*>(text.data()),
-                                              text.size())
-                                        : std::span<const std::uint8_t>(result.binary));
-        }
-    }
-    closeFiles(ctx);
+void runSalvage(const Invocation& invocation, Platform& platform, Reporter& reporter) {
+    if (!reporter.runIsGood()) return;
+    SalvageRun(invocation, platform, reporter).run();
 }
 
 }  // namespace olvx

@@ -3,70 +3,39 @@
 #include "driver/text_output_run.h"
 
 #include "driver/macro_file_loader.h"
-#include "driver/run_flow.h"
-#include "textout/text_file_writer.h"
+#include "driver/run_files.h"
+#include "fileio/buffered_stream.h"
+#include "olvx/conversion.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
 
 /// The text file as a text sink: pieces collected by the buffered stream. A failed write is
-/// reported here, where the host's reason is known.
+/// reported here, where the host's reason is known, and the writer told to stop.
 class StreamSink : public TextSink {
   public:
-    /// `lineBreak` goes before the first text: the line end that the file appended to lacks.
-    StreamSink(RunContext& ctx, std::string_view lineBreak) : ctx_(ctx), lineBreak_(lineBreak) {}
+    StreamSink(BufferedStream& stream, Reporter& reporter, FileSystem& platform,
+               const FileInfo& file)
+        : stream_(stream), reporter_(reporter), platform_(platform), file_(file) {}
     bool write(std::string_view text) override {
+        if (failed_) return false;
         if (text.empty()) return true;
-        if (!lineBreak_.empty()) {
-            // The file ends in the middle of a line: the appended text begins a line of its own.
-            std::string_view lineBreak = lineBreak_;
-            lineBreak_ = {};
-            if (!put(lineBreak)) return false;
-        }
-        return put(text);
+        IoResult result = stream_.writeText(text);
+        if (!result.failed()) return true;
+        failed_ = true;
+        reportFileFailure(reporter_, platform_, file_, FileRole::Output, result);
+        return false;
     }
+    bool failed() const { return failed_; }
 
   private:
-    bool put(std::string_view text) {
-        if (ctx_.stream.writeText(text) == 0) return true;
-        checkIo(ctx_, true);
-        return false;
-    }
-
-    RunContext& ctx_;
-    std::string_view lineBreak_;
+    BufferedStream& stream_;
+    Reporter& reporter_;
+    FileSystem& platform_;
+    const FileInfo& file_;
+    bool failed_ = false;
 };
-
-/// Every step before the writing; false as soon as one fails. `startsLine` tells whether the
-/// text appended must begin with a line break, the file's last byte being no line feed.
-bool openFiles(RunContext& ctx, bool& startsLine) {
-    startsLine = false;
-    if (!loadBinaryMacroFile(ctx, ctx.input)) return false;
-    // --check lays the text out and reports, and writes nothing.
-    if (ctx.longOptions.check) return true;
-    const OpenMode mode =
-        ctx.options.append && ctx.textFile.exists ? OpenMode::Append : OpenMode::Replace;
-    FileHandle& output = ctx.output.handle();
-    ctx.ioStatus = hostStatus(openRunFile(ctx, ctx.textFile, mode, output));
-    if (!checkIo(ctx, true)) return false;
-    // Looked at once the name has passed the rules for links; nothing is written yet.
-    if (!outputKeepsItsKind(ctx)) {
-        ctx.output.discard();
-        return false;
-    }
-    if (mode == OpenMode::Append) {
-        int last = lastByteBeforeAppend(ctx.platform, output, ctx.textFile.name);
-        if (last < 0 && output.canCutBack && output.originalSize > 0) {
-            // The file has bytes, but its last one could not be read: where the appended text
-            // would begin is unknown. The host's reason is not known here.
-            ctx.ioStatus = IoWriteFailed;
-            return checkIo(ctx, true);
-        }
-        startsLine = last >= 0 && last != '\n';
-    }
-    return true;
-}
 
 /// Takes the text and keeps none of it, for --check.
 class DiscardSink : public TextSink {
@@ -74,27 +43,109 @@ class DiscardSink : public TextSink {
     bool write(std::string_view) override { return true; }
 };
 
+/// One text output run: its files and the image it writes.
+class TextOutputRun {
+  public:
+    TextOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter)
+        : invocation_(invocation),
+          platform_(platform),
+          reporter_(reporter),
+          input_(platform),
+          output_(platform),
+          image_(emptyRunImage()) {}
+
+    void run();
+
+  private:
+    bool openOutput(bool& startsLine);
+    bool failedOutput(const IoResult& result) {
+        reportFileFailure(reporter_, platform_, invocation_.textFile, FileRole::Output, result);
+        return result.failed();
+    }
+    void closeInput() {
+        reportFileFailure(reporter_, platform_, invocation_.binaryFile, FileRole::Input,
+                          ioResult(input_.close()));
+    }
+
+    const Invocation& invocation_;
+    Platform& platform_;
+    Reporter& reporter_;
+    InputFile input_;
+    /// The text macro file being written: put in place by the last step alone, discarded on
+    /// every other way out of the run.
+    OutputFile output_;
+    MacroImage& image_;
+};
+
+/// Opens the text file to be written; false as soon as a step fails. `startsLine` tells whether
+/// the text appended must begin with a line break, the file's last byte being no line feed.
+bool TextOutputRun::openOutput(bool& startsLine) {
+    startsLine = false;
+    const FileInfo& text = invocation_.textFile;
+    const OpenMode mode =
+        invocation_.options.append && text.exists ? OpenMode::Append : OpenMode::Replace;
+    FileHandle& output = output_.handle();
+    if (failedOutput(openRunFile(platform_, text, mode, output))) return false;
+    // Looked at once the name has passed the rules for links; nothing is written yet.
+    if (!outputKeepsItsKind(platform_, reporter_, text, true)) return false;
+    if (mode == OpenMode::Append) {
+        int last = lastByteBeforeAppend(platform_, output, text.name);
+        if (last < 0 && output.canCutBack && output.originalSize > 0) {
+            // The file has bytes, but its last one could not be read: where the appended text
+            // would begin is unknown. The host's reason is not known here.
+            failedOutput({IoWriteFailed, 0});
+            return false;
+        }
+        startsLine = last >= 0 && last != '\n';
+    }
+    return true;
+}
+
+void TextOutputRun::run() {
+    if (!loadBinaryMacroFile(platform_, reporter_, invocation_.binaryFile, OpenMode::Read,
+                             input_.handle(), image_))
+        return;
+    const bool check = invocation_.longOptions.check;
+    bool startsLine = false;
+    // --check lays the text out and reports, and writes nothing.
+    if (!check && !openOutput(startsLine)) return;
+
+    WriteSettings settings = textWriteSettings(invocation_);
+    // The file appended to ends in the middle of a line: the text begins a line of its own.
+    settings.startsLine = startsLine;
+    if (check) {
+        DiscardSink sink;
+        writeMacroText(image_.data(), settings, reporter_, sink);
+        closeInput();
+        return;
+    }
+    BufferedStream stream(platform_);
+    stream.beginWriting(output_.handle());
+    StreamSink sink(stream, reporter_, platform_, invocation_.textFile);
+    writeMacroText(image_.data(), settings, reporter_, sink);
+    if (sink.failed()) return;
+    // The text macro file is put in place first, the binary macro file closed after it.
+    if (failedOutput(stream.flushOutput())) return;
+    if (failedOutput(ioResult(output_.commit()))) return;
+    closeInput();
+}
+
 }  // namespace
 
-void runTextOutput(RunContext& ctx) {
-    if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
-    bool startsLine = false;
-    if (openFiles(ctx, startsLine)) {
-        const TextFileStart start{ctx.options.append, ctx.binaryFile.name};
-        LayoutOptions layout = ctx.options.layout();
-        layout.utf8 = ctx.longOptions.utf8;
-        layout.lfLineEnds = ctx.longOptions.eol == LineEnd::Lf;
-        if (ctx.longOptions.check) {
-            DiscardSink sink;
-            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
-        } else {
-            ctx.stream.beginWriting(ctx.output.handle());
-            StreamSink sink(ctx, startsLine ? (layout.lfLineEnds ? "\n" : "\r\n") : "");
-            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
-        }
-    }
-    closeFiles(ctx);
+WriteSettings textWriteSettings(const Invocation& invocation) {
+    WriteSettings settings;
+    settings.layout = invocation.options.layout();
+    settings.layout.utf8 = invocation.longOptions.utf8;
+    settings.layout.lfLineEnds = invocation.longOptions.eol == LineEnd::Lf;
+    settings.warningLimit = invocation.options.warningLimit;
+    settings.headerComment = !invocation.options.append;
+    settings.sourceName = invocation.binaryFile.name;
+    return settings;
+}
+
+void runTextOutput(const Invocation& invocation, Platform& platform, Reporter& reporter) {
+    if (!reporter.runIsGood()) return;
+    TextOutputRun(invocation, platform, reporter).run();
 }
 
 }  // namespace olvx

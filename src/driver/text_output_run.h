@@ -1,12 +1,20 @@
-// The text output run: a binary macro file written as a laid-out text macro file.
+// The text output run: a binary macro file written as a text macro file.
 #pragma once
 
-#include "driver/run_context.h"
+#include "diag/reporter.h"
+#include "driver/invocation.h"
+#include "fileio/platform.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 
-/// Writes every macro of ctx.binaryFile as text into ctx.textFile (a new file with a header
-/// comment, or appended to the existing one), then closes both files.
-void runTextOutput(RunContext& ctx);
+/// The settings of the text the invocation asks for: the layout switches, --utf8, --eol, /E,
+/// and the header comment naming the binary file unless the text is appended.
+WriteSettings textWriteSettings(const Invocation& invocation);
+
+/// Writes the invocation's binary file as text into its text file (a new file, or after the
+/// existing text when appending); both files are closed when it returns, the output put in
+/// place only when every step before succeeded.
+void runTextOutput(const Invocation& invocation, Platform& platform, Reporter& reporter);
 
 }  // namespace olvx

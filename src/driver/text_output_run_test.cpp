@@ -4,115 +4,107 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "support/macro_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
+#include "support/test_run.h"
 
 namespace olvx {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOneMacro =
-    std::string("\xFF\xFFTAK\x12\0", 7) + std::string("\x01\0;\0\0\0\x03", 7);
+/// f1 CursorDown.
+const std::string kOneMacro = testing::macroFile({testing::record(59, "\x03")});
 
 struct TextRunTest : ::testing::Test {
     testing::TestPlatform platform;
-    RunContext ctx{platform};
+    std::optional<testing::TestRun> run{std::in_place, platform};
+    Invocation invocation;
     testing::TempDir temp;
     fs::path dir = temp.path();
 
-    TextRunTest() {
-        ctx.reporter.setPrefix("OLVX");
-        ctx.options.runMode = RunMode::TextOutput;
-    }
+    TextRunTest() { invocation.options.runMode = RunMode::TextOutput; }
+    void runTextOutput() { olvx::runTextOutput(invocation, platform, run->reporter); }
 
     /// Sets both files up as the file checks would: the binary file, and the text file when
     /// `text` has a value.
     void files(const std::string& binary, std::optional<std::string> text) {
         testing::writeFile(temp.file("a.mac"), binary);
-        ctx.binaryFile = {(dir / "a.mac").string(), true, 0,
-                          static_cast<std::uint32_t>(binary.size())};
+        invocation.binaryFile = {(dir / "a.mac").string(), true, false,
+                                 static_cast<std::uint32_t>(binary.size())};
         if (text) testing::writeFile(temp.file("a.txt"), *text);
-        ctx.textFile = {(dir / "a.txt").string(), text.has_value(), 0,
-                        static_cast<std::uint32_t>(text ? text->size() : 0)};
+        invocation.textFile = {(dir / "a.txt").string(), text.has_value(), false,
+                               static_cast<std::uint32_t>(text ? text->size() : 0)};
     }
-    std::string console() {
-        ctx.console.flush();
-        return platform.console;
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.push_back(e.path().filename());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    std::string console() { return run->shown(); }
+    std::vector<std::string> names() const { return testing::listDirectory(temp.path()); }
 };
 
 TEST_F(TextRunTest, WritesTheFileWithTheLayoutNormalised) {
     files(kOneMacro, std::nullopt);
-    ctx.options.indent = 61;
-    ctx.options.lineWidth = 2000;
-    runTextOutput(ctx);
+    invocation.options.indent = 61;
+    invocation.options.lineWidth = 2000;
+    runTextOutput();
     EXPECT_EQ(testing::readFile(temp.file("a.txt")),
-              "*\r\n* Converted by OLVX from: " + ctx.binaryFile.name +
+              "*\r\n* Converted by OLVX from: " + invocation.binaryFile.name +
                   "\r\n*\r\nf1           CursorDown\r\n\r\n");
     EXPECT_EQ(console(), ".");
-    EXPECT_FALSE(ctx.output.isOpen());
-    EXPECT_FALSE(ctx.input.isOpen());
+    EXPECT_EQ(platform.openCount(), 0u);
 }
 
 TEST_F(TextRunTest, FailedWriteKeepsTheOldFile) {
     for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
         files(kOneMacro, "old text");
         platform.console.clear();
-        ctx.options = Options{};
-        ctx.options.runMode = RunMode::TextOutput;
-        ctx.reporter = Reporter(ctx.consoleSink);
-        ctx.reporter.setPrefix("OLVX");
-        ctx.fileFailureTold = false;
+        invocation.options = Options{};
+        invocation.options.runMode = RunMode::TextOutput;
+        run.emplace(platform);
         platform.failOn(op, 1);
-        runTextOutput(ctx);
+        runTextOutput();
         EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
         EXPECT_EQ(names(), (std::vector<std::string>{"a.mac", "a.txt"}));
-        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
-        EXPECT_EQ(ctx.reporter.exitCode(), 1);
+        // The host's reason, which a short write has none of.
+        const std::string reason = op == testing::FileOp::ShortWrite ? "" : " (Input/output error)";
+        EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file" + reason + "\a");
+        EXPECT_EQ(run->reporter.exitCode(), 1);
     }
 }
 
 TEST_F(TextRunTest, FailedAppendCutsTheFileBack) {
     files(kOneMacro, "old text");
-    ctx.options.append = true;
+    invocation.options.append = true;
     platform.failOn(testing::FileOp::ShortWrite, 1);
-    runTextOutput(ctx);
+    runTextOutput();
     EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");
     EXPECT_EQ(console(), ".\r\nOLVX Error:  Error writing output file\a");
 }
 
 TEST_F(TextRunTest, TextFileThatCannotBeCreated) {
     files(kOneMacro, std::nullopt);
-    ctx.textFile.name = (dir / "missing" / "a.txt").string();
-    runTextOutput(ctx);
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error writing output file\a");
+    invocation.textFile.name = (dir / "missing" / "a.txt").string();
+    runTextOutput();
+    EXPECT_EQ(console(),
+              "\r\nOLVX Error:  Error writing output file (No such file or directory)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
-    EXPECT_FALSE(ctx.input.isOpen());
+    EXPECT_EQ(platform.openCount(), 0u);
 }
 
 TEST_F(TextRunTest, FailedReadOpensNoTextFile) {
     files(kOneMacro, std::nullopt);
     platform.failOn(testing::FileOp::Read, 1);
-    runTextOutput(ctx);
-    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file\a");
+    runTextOutput();
+    EXPECT_EQ(console(), "\r\nOLVX Error:  Error reading input file (Input/output error)\a");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
 }
 
 TEST_F(TextRunTest, CancelledRunOpensNothing) {
     files(kOneMacro, "old text");
-    ctx.reporter.stopRun();
-    runTextOutput(ctx);
+    run->reporter.stopRun();
+    runTextOutput();
     EXPECT_EQ(console(), "");
     EXPECT_EQ(platform.count(testing::FileOp::Open), 0);
     EXPECT_EQ(testing::readFile(temp.file("a.txt")), "old text");

@@ -65,7 +65,7 @@ bool windowsWildcardMatch(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-bool resolveWindowsPath(Platform& platform, std::string_view name, std::string& path) {
+bool resolveWindowsPath(FileSystem& platform, std::string_view name, std::string& path) {
     std::string word(name);
     std::replace(word.begin(), word.end(), '/', '\\');
 
@@ -133,7 +133,7 @@ bool resolveWindowsPath(Platform& platform, std::string_view name, std::string& 
     return true;
 }
 
-LookupResult lookupWindowsFile(Platform& platform, const std::string& path) {
+LookupResult lookupWindowsFile(FileSystem& platform, const std::string& path) {
     LookupResult result;
     std::size_t slash = path.find_last_of("\\/");
     std::string_view last =

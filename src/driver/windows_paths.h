@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/path_resolver.h"
+#include "driver/file_lookup.h"
 #include "fileio/platform.h"
 
 namespace olvx {
@@ -14,7 +14,7 @@ namespace olvx {
 /// Turns `name` ('\' or '/' between components, with or without a drive letter) into an
 /// absolute Windows path; a directory gets "*.*" appended. Returns false (and leaves `path`
 /// alone) when the current directory of the drive cannot be told.
-bool resolveWindowsPath(Platform& platform, std::string_view name, std::string& path);
+bool resolveWindowsPath(FileSystem& platform, std::string_view name, std::string& path);
 
 /// Matches a name against '*' and '?' without regard to ASCII letter case; a pattern that
 /// ends in ".*" also matches a name without that extension, so "*.*" matches every name but
@@ -22,6 +22,6 @@ bool resolveWindowsPath(Platform& platform, std::string_view name, std::string& 
 bool windowsWildcardMatch(std::string_view pattern, std::string_view name);
 
 /// The first regular file that a resolved Windows name matches, in name order.
-LookupResult lookupWindowsFile(Platform& platform, const std::string& path);
+LookupResult lookupWindowsFile(FileSystem& platform, const std::string& path);
 
 }  // namespace olvx

@@ -1,7 +1,8 @@
-// File operations by mode letter, with writes that never destroy old data.
+// File operations, with writes that never destroy old data.
 #include "fileio/file_ops.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "fileio/host_rules.h"
 #include "fileio/io_status.h"
@@ -44,10 +45,11 @@ bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& st
     if (!directory.exists || (directory.mode & kSticky) == 0 ||
         (directory.mode & kOthersWrite) == 0)
         return true;
-    return status.owner == platform.callerUser() || status.owner == directory.owner;
+    std::optional<std::uint32_t> caller = platform.callerUser();
+    return (caller && status.owner == *caller) || status.owner == directory.owner;
 }
 
-/// What a "w" name comes to once its links are followed.
+/// What a name to be replaced comes to once its links are followed.
 struct ReplaceTarget {
     int status = 0;       ///< 0, or why the name may not be written
     std::string path;     ///< the file to replace; may not exist yet
@@ -124,11 +126,12 @@ int createInPlace(Platform& platform, const std::string& target, FileHandle& fil
 
 /// Gives a new file the owner, group and mode of the one it replaces, as far as the caller may.
 void takeOverOwnerAndMode(Platform& platform, PlatformHandle handle, const PathStatus& old) {
-    std::uint32_t caller = platform.callerUser();
+    std::optional<std::uint32_t> caller = platform.callerUser();
     // Changing the owner clears the set-user and set-group bits, so the mode comes after.
-    if (caller == 0)
+    // A host without users gives every file its own owner.
+    if (caller && *caller == 0)
         platform.setHandleOwner(handle, old.owner, old.group);
-    else if (caller == old.owner)
+    else if (caller && *caller == old.owner)
         platform.setHandleOwner(handle, kKeepOwner, old.group);
     platform.setHandleMode(handle, old.mode);
 }
@@ -174,6 +177,13 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
     return 0;
 }
 
+/// Takes the file's lock; a host or file system without locks writes the file all the same, as
+/// it was written before there were locks.
+int lockOrGoOn(FileSystem& platform, PlatformHandle handle) {
+    int status = platform.lockHandle(handle);
+    return status == ENOTSUP ? 0 : status;
+}
+
 int openForAppending(Platform& platform, const std::string& name, FileHandle& file) {
     if (!isCreatableName(name)) return IoNotAFileName;
     // The same rule for links as for replacing; the file itself is opened by its name.
@@ -185,7 +195,7 @@ int openForAppending(Platform& platform, const std::string& name, FileHandle& fi
         return status;
     }
     // Another run appending to the same file waits until this one has closed it.
-    status = platform.lockHandle(file.handle);
+    status = lockOrGoOn(platform, file.handle);
     HandleStatus opened;
     if (status == 0 && platform.statHandle(file.handle, opened)) {
         // Pipes and devices have no size to go back to.
@@ -214,7 +224,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
             file.handle = kNoHandle;
             return status;
         }
-        status = platform.lockHandle(file.handle);
+        status = lockOrGoOn(platform, file.handle);
         if (status != 0) {
             platform.closeHandle(file.handle);
             file.handle = kNoHandle;
@@ -233,7 +243,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
 
 /// Writes all of `data` at the handle's position; a short write without a reason is a full
 /// device.
-int writeAll(Platform& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
+int writeAll(FileSystem& platform, PlatformHandle handle, std::span<const std::uint8_t> data,
              std::size_t& done) {
     done = 0;
     int status = platform.writeHandle(handle, data, done);
@@ -274,22 +284,6 @@ int rewriteAfterRefusedRename(Platform& platform, const FileHandle& file, int re
 
 }  // namespace
 
-OpenMode openModeOf(char letter) {
-    switch (letter) {
-        case 'r':
-        case 'R':
-            return OpenMode::Read;
-        case 'w':
-        case 'W':
-            return OpenMode::Replace;
-        case 'a':
-        case 'A':
-            return OpenMode::Append;
-        default:
-            return OpenMode::Update;
-    }
-}
-
 bool isCreatableName(const std::string& name) {
     return baseNameOf(name).find_first_of("*?") == std::string::npos;
 }
@@ -309,14 +303,14 @@ int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHan
     return openForUpdating(platform, name, file);
 }
 
-int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
+int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
                   std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
     return platform.readHandle(file.handle, bytes, done);
 }
 
-int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
+int writeFileBlock(FileSystem& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done) {
     done = 0;
     if (!file.isOpen()) return EBADF;
@@ -409,7 +403,7 @@ int reopenForReplacing(Platform& platform, FileHandle& file) {
     return 0;
 }
 
-std::string ioFailureReason(Platform& platform, int status, int streamError) {
+std::string ioFailureReason(FileSystem& platform, int status, int streamError) {
     int error = 0;
     if (status > 0)
         error = status;
@@ -422,23 +416,12 @@ std::string ioFailureReason(Platform& platform, int status, int streamError) {
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
-                  std::size_t& done) {
-    done = 0;
-    PlatformHandle handle = kNoHandle;
-    int status = platform.openHandle(name, OpenKind::ReadOnly, handle);
-    if (status != 0) return status;
-    status = platform.readHandle(handle, bytes, done);
-    platform.closeHandle(handle);
-    return status;
-}
-
-int lastByteOf(Platform& platform, const std::string& name) {
+int lastByteOf(FileSystem& platform, const std::string& name) {
     PathStatus status = platform.statPath(name);
     if (!status.exists || !status.isRegular || status.size == 0) return -1;
     PlatformHandle handle = kNoHandle;
     if (platform.openHandle(name, OpenKind::ReadOnly, handle) != 0) return -1;
-    // Read in blocks to the end: the host layer has no seek to an offset.
+    // Read in blocks to the end: this is the way of a host that cannot read at an offset.
     std::uint8_t block[4096];
     int last = -1;
     for (;;) {
@@ -481,9 +464,11 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     return *this;
 }
 
-int OutputFile::open(const std::string& name, bool append) {
-    discard();
-    return openFile(*platform_, name, append ? OpenMode::Append : OpenMode::Replace, file_);
+int InputFile::close() noexcept {
+    if (!file_.isOpen()) return 0;
+    int result = platform_->closeHandle(file_.handle);
+    file_ = FileHandle{};
+    return result;
 }
 
 void OutputFile::discard() noexcept {

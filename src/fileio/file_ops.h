@@ -1,14 +1,15 @@
-// Opening, reading, writing and closing files by a one-letter mode, without
-// ever losing what a file held before a failed write.
+// Opening, reading, writing and closing files, without ever losing what a file
+// held before a failed write.
 //
-// A file opened with "w" that is a regular file with one name (or does not
-// exist yet) is written to a temporary file beside it, which replaces it only
-// when it is closed after every write succeeded. Where it cannot be replaced
-// (more names than one, a directory that may not be written, a rename that the
-// host refuses) it is rewritten in place on close, from contents held in
-// memory until then, so that nothing of it is cut before the new contents are
-// complete. A file opened with "a" is written at its end (O_APPEND) under an
-// exclusive lock, and cut back to its old size on close when a write failed.
+// A file opened to be replaced that is a regular file with one name (or does
+// not exist yet) is written to a temporary file beside it, which replaces it
+// only when it is closed after every write succeeded. Where it cannot be
+// replaced (more names than one, a directory that may not be written, a rename
+// that the host refuses) it is rewritten in place on close, from contents held
+// in memory until then, so that nothing of it is cut before the new contents
+// are complete. A file opened to be appended to is written at its end
+// (O_APPEND) under an exclusive lock, and cut back to its old size on close
+// when a write failed.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "fileio/io_status.h"
 #include "fileio/platform.h"
 
 namespace olvx {
 
-/// What a mode letter of `openFile` asks for.
+/// How `openFile` opens a file.
 enum class OpenMode {
-    Read,     ///< "r": an existing file, to read
-    Replace,  ///< "w": a new file or new contents for one, in place of the old only on close
-    Append,   ///< "a": an existing file, written at its end
-    Update,   ///< any other letter: an existing file, read and written at its start, locked
+    Read,     ///< an existing file, to read
+    Replace,  ///< a new file or new contents for one, in place of the old only on close
+    Append,   ///< an existing file, written at its end
+    Update,   ///< an existing file, read and written at its start, locked
 };
-
-/// The mode a letter stands for, taken without regard to case.
-OpenMode openModeOf(char letter);
 
 /// The most that a file rewritten in place may be given: its new contents wait in memory until
 /// the file is closed. A binary macro file is at most 4096 bytes, and the text of one is far
@@ -46,7 +45,7 @@ struct FileHandle {
     PlatformHandle handle = kNoHandle;
     std::string targetPath;     ///< the file that is replaced or rewritten on close
     std::string temporaryPath;  ///< non-empty while writing to a temporary file
-    bool appending = false;     ///< opened with "a": cut back on close after a failure
+    bool appending = false;     ///< opened to append: cut back on close after a failure
     bool canCutBack = false;    ///< appending to a regular file, whose old size is known
     std::uint64_t originalSize = 0;
     bool writeFailed = false;    ///< a write failed or stored fewer bytes than asked
@@ -55,7 +54,8 @@ struct FileHandle {
     bool keepsContents = false;  ///< `contents` holds every byte written so far
     bool createdHere = false;    ///< in place, on a file this handle created: removed on failure
     std::vector<std::uint8_t> contents;
-    /// A second handle on a file loaded with "u", whose lock is held until this one is closed.
+    /// A second handle on a file opened to be updated, whose lock is held until this one is
+    /// closed.
     PlatformHandle heldLock = kNoHandle;
 
     bool isOpen() const { return handle != kNoHandle; }
@@ -64,18 +64,14 @@ struct FileHandle {
 /// Opens `name` in `mode`. Returns 0, a positive host error number, IoNotAFileName or
 /// IoLinkNotFollowed (io_status.h).
 int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file);
-/// The same by the mode letter ("r", "w", "a", "u"; see OpenMode).
-inline int openFile(Platform& platform, const std::string& name, char mode, FileHandle& file) {
-    return openFile(platform, name, openModeOf(mode), file);
-}
 
 /// Reads up to bytes.size() bytes; `done` is fewer at the end of the file and 0 past it.
-int readFileBlock(Platform& platform, FileHandle& file, std::span<std::uint8_t> bytes,
+int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
                   std::size_t& done);
 
 /// Writes the bytes; `done` is the number stored. A failure or a short write is remembered,
 /// so that closing the file keeps what it held before.
-int writeFileBlock(Platform& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
+int writeFileBlock(FileSystem& platform, FileHandle& file, std::span<const std::uint8_t> bytes,
                    std::size_t& done);
 
 /// Marks a file being written so that closing it keeps what the file held before: the new
@@ -91,31 +87,49 @@ inline void abandonWrites(FileHandle& file) {
 /// stopped part of the way.
 int closeFile(Platform& platform, FileHandle& file);
 
-/// Closes a file opened with "u" and opens the same file with "w" in the same handle, keeping
-/// the lock that "u" took until the new contents are in place: no other run can load the old
-/// contents and replace them meanwhile. Returns what openFile returns.
+/// Closes a file opened to be updated and opens the same file to be replaced in the same handle,
+/// keeping the lock that the first opening took until the new contents are in place: no other
+/// run can load the old contents and replace them meanwhile. Returns what openFile returns.
 int reopenForReplacing(Platform& platform, FileHandle& file);
 
 /// True when `name`'s last component holds no wildcard: only such a name is ever created.
 bool isCreatableName(const std::string& name);
 
 /// What the host says about a failed file operation, as " (reason)"; empty when it says
-/// nothing. `streamError` is the buffered stream's host error, for its own statuses.
-std::string ioFailureReason(Platform& platform, int status, int streamError);
-
-/// The first bytes of the file `name` (up to bytes.size()); `done` is how many there were.
-/// Returns 0 or a host error (ENOENT when there is no such file).
-int readFileStart(Platform& platform, const std::string& name, std::span<std::uint8_t> bytes,
-                  std::size_t& done);
+/// nothing. `streamError` is the host error behind a status of the file layer's own.
+std::string ioFailureReason(FileSystem& platform, int status, int streamError);
+/// The same for the result of a file step.
+inline std::string ioFailureReason(FileSystem& platform, const IoResult& result) {
+    return ioFailureReason(platform, result.status, result.hostError);
+}
 
 /// The last byte of the regular file `name`, or -1 when it is empty, missing, or no regular
 /// file.
-int lastByteOf(Platform& platform, const std::string& name);
+int lastByteOf(FileSystem& platform, const std::string& name);
 
-/// The byte before the appended text of a file opened with "a": its old last byte, or -1 when
+/// The byte before the appended text of a file opened to append: its old last byte, or -1 when
 /// it was empty, is no regular file, or cannot be read through the handle (opened for writing
 /// only). Reads one byte where the host can read at an offset, else the whole file by name.
 int lastByteBeforeAppend(Platform& platform, const FileHandle& file, const std::string& name);
+
+/// A file opened to be read, closed by close() or by its destructor.
+class InputFile {
+  public:
+    explicit InputFile(FileSystem& platform) : platform_(&platform) {}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() { close(); }
+
+    /// Closes the file (nothing when it is not open): 0 or the host's error.
+    int close() noexcept;
+    bool isOpen() const { return file_.isOpen(); }
+    /// The file itself, opened and read through it.
+    FileHandle& handle() { return file_; }
+
+  private:
+    FileSystem* platform_;
+    FileHandle file_;
+};
 
 /// A file being written that is put in place by commit() and thrown away by discard(), or by
 /// its destructor when neither was called.
@@ -128,13 +142,11 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { discard(); }
 
-    /// Opens `name` with "w" (append false) or "a" (append true); see openFile.
-    int open(const std::string& name, bool append);
     int write(std::span<const std::uint8_t> bytes, std::size_t& done) {
         return writeFileBlock(*platform_, file_, bytes, done);
     }
-    /// Reopens the file this holds, opened with "u" through handle() to be loaded, with "w",
-    /// keeping its lock; see reopenForReplacing.
+    /// Reopens the file this holds, opened to be updated through handle() to be loaded, to be
+    /// replaced, keeping its lock; see reopenForReplacing.
     int reopenForReplacing() { return olvx::reopenForReplacing(*platform_, file_); }
     /// Puts the written contents in place; see closeFile.
     int commit() { return closeFile(*platform_, file_); }

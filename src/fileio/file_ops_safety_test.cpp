@@ -37,7 +37,7 @@ TEST_F(SafeWriteTest, AFileWithTwoNamesIsUntouchedUntilClosedAndThenCutToTheNewL
     testing::writeFile(path("a"), "the old contents, longer than the new");
     fs::create_hard_link(path("a"), path("b"));
     FileHandle f;
-    ASSERT_EQ(openFile(host, path("a"), 'w', f), 0);
+    ASSERT_EQ(openFile(host, path("a"), OpenMode::Replace, f), 0);
     EXPECT_TRUE(f.inPlace);
     EXPECT_EQ(write(host, f, "new "), 0);
     EXPECT_EQ(write(host, f, "bytes"), 0);
@@ -48,7 +48,7 @@ TEST_F(SafeWriteTest, AFileWithTwoNamesIsUntouchedUntilClosedAndThenCutToTheNewL
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 
     // Abandoned, it keeps every byte.
-    ASSERT_EQ(openFile(host, path("a"), 'w', f), 0);
+    ASSERT_EQ(openFile(host, path("a"), OpenMode::Replace, f), 0);
     EXPECT_EQ(write(host, f, "never"), 0);
     abandonWrites(f);
     EXPECT_EQ(closeFile(host, f), 0);
@@ -59,7 +59,7 @@ TEST_F(SafeWriteTest, InPlaceContentsHaveALimit) {
     testing::writeFile(path("a"), "old");
     fs::create_hard_link(path("a"), path("b"));
     FileHandle f;
-    ASSERT_EQ(openFile(host, path("a"), 'w', f), 0);
+    ASSERT_EQ(openFile(host, path("a"), OpenMode::Replace, f), 0);
     std::string block(kMaxInPlaceSize / 2 + 1, 'x');
     EXPECT_EQ(write(host, f, block), 0);
     EXPECT_EQ(write(host, f, block), EFBIG);
@@ -72,7 +72,7 @@ TEST_F(SafeWriteTest, ARefusedRenameBecomesARewriteInPlace) {
         testing::TestPlatform platform;
         testing::writeFile(path("a"), "the old contents");
         FileHandle f;
-        ASSERT_EQ(openFile(platform, path("a"), 'w', f), 0);
+        ASSERT_EQ(openFile(platform, path("a"), OpenMode::Replace, f), 0);
         EXPECT_FALSE(f.temporaryPath.empty());
         EXPECT_EQ(write(platform, f, "new"), 0);
         platform.failOn(testing::FileOp::Rename, 1, refusal);
@@ -83,7 +83,7 @@ TEST_F(SafeWriteTest, ARefusedRenameBecomesARewriteInPlace) {
     // Any other failure of the rename keeps the old file.
     testing::TestPlatform platform;
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("a"), 'w', f), 0);
+    ASSERT_EQ(openFile(platform, path("a"), OpenMode::Replace, f), 0);
     EXPECT_EQ(write(platform, f, "newer"), 0);
     platform.failOn(testing::FileOp::Rename, 1, EIO);
     EXPECT_EQ(closeFile(platform, f), EIO);
@@ -105,7 +105,7 @@ TEST_F(SafeWriteTest, AFailedRewriteInPlaceSaysWhetherTheFileWasTouched) {
         testing::writeFile(path("a"), "the old contents");
         testing::TestPlatform platform;
         FileHandle f;
-        ASSERT_EQ(openFile(platform, path("a"), 'w', f), 0);
+        ASSERT_EQ(openFile(platform, path("a"), OpenMode::Replace, f), 0);
         EXPECT_EQ(write(platform, f, "new!!"), 0);
         platform.failOn(c.op, 1);
         int status = closeFile(platform, f);
@@ -122,7 +122,7 @@ TEST_F(SafeWriteTest, TheTemporaryNameFitsTheLimitOnANameWhateverTheTarget) {
     for (std::size_t length : {1u, 242u, 243u, 255u}) {
         std::string name(length, 'n');
         FileHandle f;
-        ASSERT_EQ(openFile(host, path(name), 'w', f), 0) << length;
+        ASSERT_EQ(openFile(host, path(name), OpenMode::Replace, f), 0) << length;
         std::string temporary = fs::path(f.temporaryPath).filename();
         EXPECT_LE(temporary.size(), kMaxNameLength) << length;
         EXPECT_EQ(temporary.compare(0, 1, "."), 0);
@@ -136,8 +136,8 @@ TEST_F(SafeWriteTest, TheTemporaryNameFitsTheLimitOnANameWhateverTheTarget) {
 TEST_F(SafeWriteTest, AWildcardInTheLastPartIsNoFileName) {
     for (const char* name : {"*", "a*.txt", "a?.mac"}) {
         FileHandle f;
-        EXPECT_EQ(openFile(host, path(name), 'w', f), IoNotAFileName) << name;
-        EXPECT_EQ(openFile(host, path(name), 'a', f), IoNotAFileName) << name;
+        EXPECT_EQ(openFile(host, path(name), OpenMode::Replace, f), IoNotAFileName) << name;
+        EXPECT_EQ(openFile(host, path(name), OpenMode::Append, f), IoNotAFileName) << name;
     }
     EXPECT_TRUE(isCreatableName("/a*b/c.mac"));
     EXPECT_TRUE(names().empty());
@@ -146,7 +146,7 @@ TEST_F(SafeWriteTest, AWildcardInTheLastPartIsNoFileName) {
 TEST_F(SafeWriteTest, AFileLoadedForReplacingStaysLockedUntilReplaced) {
     testing::writeFile(path("a.mac"), "old");
     FileHandle f;
-    ASSERT_EQ(openFile(host, path("a.mac"), 'u', f), 0);
+    ASSERT_EQ(openFile(host, path("a.mac"), OpenMode::Update, f), 0);
     auto lockedElsewhere = [&] {
         int other = ::open(path("a.mac").c_str(), O_RDONLY | O_CLOEXEC);
         bool locked = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -173,7 +173,7 @@ TEST_F(SafeWriteTest, AnOutputFileLoadedForReplacingAndDroppedKeepsTheOldFileAnd
     };
     {
         OutputFile out(host);
-        ASSERT_EQ(openFile(host, path("a.mac"), 'u', out.handle()), 0);
+        ASSERT_EQ(openFile(host, path("a.mac"), OpenMode::Update, out.handle()), 0);
         ASSERT_EQ(out.reopenForReplacing(), 0);
         EXPECT_EQ(write(host, out.handle(), "new"), 0);
         EXPECT_TRUE(lockedElsewhere());
@@ -186,7 +186,7 @@ TEST_F(SafeWriteTest, AnOutputFileLoadedForReplacingAndDroppedKeepsTheOldFileAnd
 TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
     testing::writeFile(path("a.txt"), "old\n");
     FileHandle f;
-    ASSERT_EQ(openFile(host, path("a.txt"), 'a', f), 0);
+    ASSERT_EQ(openFile(host, path("a.txt"), OpenMode::Append, f), 0);
     EXPECT_TRUE(f.canCutBack);
     EXPECT_EQ(f.originalSize, 4u);
     EXPECT_EQ(lastByteBeforeAppend(host, f, path("a.txt")), '\n');
@@ -199,33 +199,22 @@ TEST_F(SafeWriteTest, AppendingGoesToTheEndAndIsCutBackAfterAFailure) {
     testing::writeFile(path("b.txt"), "no line end");
     EXPECT_EQ(lastByteOf(host, path("b.txt")), 'd');
     testing::TestPlatform platform;  // no reading at an offset: the file is read by name
-    ASSERT_EQ(openFile(platform, path("b.txt"), 'a', f), 0);
+    ASSERT_EQ(openFile(platform, path("b.txt"), OpenMode::Append, f), 0);
     EXPECT_EQ(lastByteBeforeAppend(platform, f, path("b.txt")), 'd');
     EXPECT_EQ(closeFile(platform, f), 0);
     testing::writeFile(path("c.txt"), "");
-    ASSERT_EQ(openFile(host, path("c.txt"), 'a', f), 0);
+    ASSERT_EQ(openFile(host, path("c.txt"), OpenMode::Append, f), 0);
     EXPECT_EQ(lastByteBeforeAppend(host, f, path("c.txt")), -1);
     EXPECT_EQ(closeFile(host, f), 0);
     EXPECT_EQ(lastByteOf(host, path("c.txt")), -1);
     EXPECT_EQ(lastByteOf(host, path("missing")), -1);
 }
 
-TEST_F(SafeWriteTest, TheStartOfAFileCanBeRead) {
-    testing::writeFile(path("a.mac"), std::string("\xFF\xFFTAK\x12\x00", 7) + "rest");
-    std::uint8_t start[7];
-    std::size_t done = 0;
-    EXPECT_EQ(readFileStart(host, path("a.mac"), start, done), 0);
-    EXPECT_EQ(done, 7u);
-    EXPECT_EQ(start[2], 'T');
-    EXPECT_EQ(readFileStart(host, path("missing"), start, done), ENOENT);
-    EXPECT_EQ(done, 0u);
-}
-
 TEST_F(SafeWriteTest, AnOutputFileLeftUncommittedIsThrownAway) {
     testing::writeFile(path("a.mac"), "old");
     {
         OutputFile out(host);
-        ASSERT_EQ(out.open(path("a.mac"), false), 0);
+        ASSERT_EQ(openFile(host, path("a.mac"), OpenMode::Replace, out.handle()), 0);
         std::size_t done = 0;
         const std::uint8_t bytes[] = {'n', 'e', 'w'};
         EXPECT_EQ(out.write(bytes, done), 0);
@@ -236,7 +225,7 @@ TEST_F(SafeWriteTest, AnOutputFileLeftUncommittedIsThrownAway) {
     EXPECT_EQ(testing::readFile(path("a.mac")), "old");
     EXPECT_EQ(names(), std::vector<std::string>{"a.mac"});
     OutputFile out(host);
-    ASSERT_EQ(out.open(path("a.mac"), true), 0);
+    ASSERT_EQ(openFile(host, path("a.mac"), OpenMode::Append, out.handle()), 0);
     std::size_t done = 0;
     const std::uint8_t bytes[] = {'+'};
     EXPECT_EQ(out.write(bytes, done), 0);
@@ -254,6 +243,7 @@ TEST(IoFailureReason, TheHostsWordsInParentheses) {
     EXPECT_EQ(ioFailureReason(host, IoNotAFileName, EIO), "");
     // A host that has no words for its errors shows none.
     testing::TestPlatform quiet;
+    quiet.describesErrors = false;
     EXPECT_EQ(ioFailureReason(quiet, ENOSPC, 0), "");
 }
 

@@ -1,4 +1,4 @@
-// Opening by mode letter, and writes that never destroy what a file held.
+// Opening in each mode, and writes that never destroy what a file held.
 #include "fileio/file_ops.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,9 @@ struct FileOpsTest : ::testing::Test {
 };
 
 TEST_F(FileOpsTest, ModesThatNeedAnExistingFileFailWithoutOne) {
-    for (char mode : {'r', 'R', 'a', 'A', 'u', 'x'}) {
+    for (OpenMode mode : {OpenMode::Read, OpenMode::Append, OpenMode::Update}) {
         FileHandle f;
-        EXPECT_NE(openFile(platform, path("missing"), mode, f), 0) << mode;
+        EXPECT_NE(openFile(platform, path("missing"), mode, f), 0) << static_cast<int>(mode);
         EXPECT_FALSE(f.isOpen());
     }
     EXPECT_TRUE(names().empty());
@@ -41,7 +41,7 @@ TEST_F(FileOpsTest, ModesThatNeedAnExistingFileFailWithoutOne) {
 
 TEST_F(FileOpsTest, NewFileAppearsOnlyWhenClosed) {
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("new.mac"), 'w', f), 0);
+    ASSERT_EQ(openFile(platform, path("new.mac"), OpenMode::Replace, f), 0);
     EXPECT_EQ(write(f, "abc"), 0);
     EXPECT_FALSE(fs::exists(path("new.mac")));
     EXPECT_EQ(closeFile(platform, f), 0);
@@ -53,7 +53,7 @@ TEST_F(FileOpsTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     for (auto op : {testing::FileOp::Write, testing::FileOp::ShortWrite}) {
         testing::writeFile(path("old.mac"), "old contents");
         FileHandle f;
-        ASSERT_EQ(openFile(platform, path("old.mac"), 'W', f), 0);
+        ASSERT_EQ(openFile(platform, path("old.mac"), OpenMode::Replace, f), 0);
         platform.failOn(op, 1);
         write(f, "new contents that do not fit");
         EXPECT_TRUE(f.writeFailed);
@@ -67,7 +67,7 @@ TEST_F(FileOpsTest, FailedSyncOrRenameIsReportedAndKeepsTheOldFile) {
     for (auto op : {testing::FileOp::Sync, testing::FileOp::Rename}) {
         testing::writeFile(path("old.mac"), "old");
         FileHandle f;
-        ASSERT_EQ(openFile(platform, path("old.mac"), 'w', f), 0);
+        ASSERT_EQ(openFile(platform, path("old.mac"), OpenMode::Replace, f), 0);
         EXPECT_EQ(write(f, "new"), 0);
         platform.failOn(op, 1);
         EXPECT_NE(closeFile(platform, f), 0);
@@ -80,7 +80,7 @@ TEST_F(FileOpsTest, ReplacedFileKeepsItsMode) {
     testing::writeFile(path("x.txt"), "old");
     ::chmod(path("x.txt").c_str(), 0640);
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("x.txt"), 'w', f), 0);
+    ASSERT_EQ(openFile(platform, path("x.txt"), OpenMode::Replace, f), 0);
     write(f, "new");
     ASSERT_EQ(closeFile(platform, f), 0);
     struct stat st {};
@@ -93,7 +93,7 @@ TEST_F(FileOpsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     testing::writeFile(path("real.txt"), "old");
     fs::create_symlink(path("real.txt"), path("link.txt"));
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("link.txt"), 'w', f), 0);
+    ASSERT_EQ(openFile(platform, path("link.txt"), OpenMode::Replace, f), 0);
     write(f, "new");
     ASSERT_EQ(closeFile(platform, f), 0);
     EXPECT_TRUE(fs::is_symlink(path("link.txt")));
@@ -103,7 +103,7 @@ TEST_F(FileOpsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
 
 TEST_F(FileOpsTest, DeviceIsWrittenInPlace) {
     FileHandle f;
-    ASSERT_EQ(openFile(platform, "/dev/null", 'w', f), 0);
+    ASSERT_EQ(openFile(platform, "/dev/null", OpenMode::Replace, f), 0);
     EXPECT_TRUE(f.temporaryPath.empty());
     EXPECT_EQ(write(f, "discarded"), 0);
     EXPECT_EQ(closeFile(platform, f), 0);
@@ -114,7 +114,7 @@ TEST_F(FileOpsTest, NoTemporaryPossibleMeansWritingInPlace) {
     testing::writeFile(path("t.txt"), "old");
     platform.failOn(testing::FileOp::CreateTemporary, 1, EACCES);
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("t.txt"), 'w', f), 0);
+    ASSERT_EQ(openFile(platform, path("t.txt"), OpenMode::Replace, f), 0);
     EXPECT_TRUE(f.temporaryPath.empty());
     write(f, "new");
     EXPECT_EQ(closeFile(platform, f), 0);
@@ -127,7 +127,7 @@ TEST_F(FileOpsTest, TemporaryFailingForAnotherReasonLeavesTheFileAlone) {
         testing::writeFile(path("t.txt"), "old");
         platform.failOn(testing::FileOp::CreateTemporary, 1, error);
         FileHandle f;
-        EXPECT_EQ(openFile(platform, path("t.txt"), 'w', f), error);
+        EXPECT_EQ(openFile(platform, path("t.txt"), OpenMode::Replace, f), error);
         EXPECT_FALSE(f.isOpen());
         EXPECT_EQ(testing::readFile(path("t.txt")), "old");
         EXPECT_EQ(names(), std::vector<std::string>{"t.txt"});
@@ -137,12 +137,12 @@ TEST_F(FileOpsTest, TemporaryFailingForAnotherReasonLeavesTheFileAlone) {
 TEST_F(FileOpsTest, AppendWritesAtTheEndAndIsCutBackAfterAFailure) {
     testing::writeFile(path("a.txt"), "start");
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
+    ASSERT_EQ(openFile(platform, path("a.txt"), OpenMode::Append, f), 0);
     EXPECT_EQ(write(f, "-more"), 0);
     EXPECT_EQ(closeFile(platform, f), 0);
     EXPECT_EQ(testing::readFile(path("a.txt")), "start-more");
 
-    ASSERT_EQ(openFile(platform, path("a.txt"), 'a', f), 0);
+    ASSERT_EQ(openFile(platform, path("a.txt"), OpenMode::Append, f), 0);
     EXPECT_EQ(write(f, "-kept?"), 0);
     platform.failOn(testing::FileOp::ShortWrite, 1);
     write(f, "-half");
@@ -154,14 +154,14 @@ TEST_F(FileOpsTest, AppendOpenFailsWhenTheEndCannotBeReached) {
     testing::writeFile(path("a.txt"), "start");
     platform.failOn(testing::FileOp::Seek, 1, ESPIPE);
     FileHandle f;
-    EXPECT_EQ(openFile(platform, path("a.txt"), 'a', f), ESPIPE);
+    EXPECT_EQ(openFile(platform, path("a.txt"), OpenMode::Append, f), ESPIPE);
     EXPECT_FALSE(f.isOpen());
 }
 
 TEST_F(FileOpsTest, ReadBlockStopsAtTheEnd) {
     testing::writeFile(path("r.bin"), "12345");
     FileHandle f;
-    ASSERT_EQ(openFile(platform, path("r.bin"), 'r', f), 0);
+    ASSERT_EQ(openFile(platform, path("r.bin"), OpenMode::Read, f), 0);
     std::array<std::uint8_t, 4096> buffer{};
     std::size_t done = 99;
     EXPECT_EQ(readFileBlock(platform, f, buffer, done), 0);
@@ -170,6 +170,48 @@ TEST_F(FileOpsTest, ReadBlockStopsAtTheEnd) {
     EXPECT_EQ(done, 0u);
     closeFile(platform, f);
     EXPECT_EQ(closeFile(platform, f), 0);  // closing twice does nothing
+}
+
+TEST_F(FileOpsTest, AnInputFileIsClosedWhenItGoesOutOfScope) {
+    testing::writeFile(path("r.bin"), "data");
+    {
+        InputFile in(platform);
+        ASSERT_EQ(openFile(platform, path("r.bin"), OpenMode::Read, in.handle()), 0);
+        EXPECT_TRUE(in.isOpen());
+        EXPECT_EQ(platform.openCount(), 1u);
+    }
+    EXPECT_EQ(platform.openCount(), 0u);
+    InputFile in(platform);
+    ASSERT_EQ(openFile(platform, path("r.bin"), OpenMode::Read, in.handle()), 0);
+    EXPECT_EQ(in.close(), 0);
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(in.close(), 0);  // nothing more to close
+    EXPECT_EQ(platform.openCount(), 0u);
+}
+
+TEST(IoResult, AStatusAndTheHostErrorBehindIt) {
+    struct Case {
+        int code;
+        IoStatus status;
+        int hostError;
+        bool failed;
+    };
+    const Case cases[] = {
+        {0, IoOk, 0, false},
+        {ENOSPC, static_cast<IoStatus>(ENOSPC), ENOSPC, true},
+        {IoEndOfFile, IoEndOfFile, 0, false},
+        {IoNotAFileName, IoNotAFileName, 0, true},
+        {IoLinkNotFollowed, IoLinkNotFollowed, 0, true},
+        {damagedStatus(EIO), damagedStatus(EIO), EIO, true},
+        // A host error beyond the 16 bits keeps its number for the reason.
+        {100000, static_cast<IoStatus>(0x7fff), 100000, true},
+    };
+    for (const Case& c : cases) {
+        IoResult result = ioResult(c.code);
+        EXPECT_EQ(result.status, c.status) << c.code;
+        EXPECT_EQ(result.hostError, c.hostError) << c.code;
+        EXPECT_EQ(result.failed(), c.failed) << c.code;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The result codes of file operations, kept in the run's `ioStatus`.
+// The result codes of file operations, and the result of one file step.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,23 @@ inline IoStatus hostStatus(int error) {
                                                           : IoWriteFailed;
     }
     return static_cast<IoStatus>(error > 0x7fff ? 0x7fff : error);
+}
+
+/// The result of one file step: its status and the host's error behind it, which the message
+/// about a failure shows as its reason (0 when the host told none).
+struct IoResult {
+    IoStatus status = IoOk;
+    int hostError = 0;
+
+    bool failed() const { return isIoFailure(status); }
+};
+
+/// The result of a file operation that returns 0, a positive host error number or a status of
+/// the file layer's own (openFile, closeFile and the like).
+inline IoResult ioResult(int code) {
+    if (code > 0) return {hostStatus(code), code};
+    if (isDamagedStatus(code)) return {hostStatus(code), damagedReason(code)};
+    return {hostStatus(code), 0};
 }
 
 }  // namespace olvx

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "fileio/platform.h"
 
@@ -227,6 +228,8 @@ class PosixPlatform final : public Platform {
         }
     }
 
+    std::string currentDirectoryOfDrive(char /*drive*/) override { return {}; }
+
     PathStatus statPath(const std::string& path) override {
         PathStatus status;
         struct stat st {};
@@ -294,7 +297,9 @@ class PosixPlatform final : public Platform {
         return true;
     }
 
-    std::uint32_t callerUser() override { return static_cast<std::uint32_t>(::geteuid()); }
+    std::optional<std::uint32_t> callerUser() override {
+        return static_cast<std::uint32_t>(::geteuid());
+    }
 
     bool statHandle(PlatformHandle handle, HandleStatus& status) override {
         struct stat st {};
@@ -332,8 +337,9 @@ class PosixPlatform final : public Platform {
         for (;;) {
             if (::flock(handle, LOCK_EX) == 0) return 0;
             if (errno == EINTR) continue;
-            // A file system without locks is written all the same, as it was before locks.
-            return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? 0 : lastError();
+            // A file system without locks.
+            return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? ENOTSUP
+                                                                               : lastError();
         }
     }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,32 @@ class WindowsPlatform final : public Platform {
     }
 
     std::uint32_t newFileMode() override { return 0666; }
+
+    // What this host does without: error descriptions of its own, the standard streams as
+    // files, links, owners, handle status, locks, reads at an offset and handle copies.
+    std::string describeError(int /*error*/) override { return {}; }
+    bool outputIsErrorStream() override { return false; }
+    int openStandardStream(bool /*output*/, PlatformHandle& handle) override {
+        handle = kNoHandle;
+        return ENOTSUP;
+    }
+    bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
+    std::optional<std::uint32_t> callerUser() override { return std::nullopt; }
+    int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,
+                       std::uint32_t /*group*/) override {
+        return ENOTSUP;
+    }
+    bool statHandle(PlatformHandle /*handle*/, HandleStatus& /*status*/) override { return false; }
+    int lockHandle(PlatformHandle /*handle*/) override { return ENOTSUP; }
+    int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                     std::span<std::uint8_t> /*bytes*/, std::size_t& done) override {
+        done = 0;
+        return ENOTSUP;
+    }
+    int duplicateHandle(PlatformHandle /*handle*/, PlatformHandle& copy) override {
+        copy = kNoHandle;
+        return ENOTSUP;
+    }
 
   private:
     int holdDepth_ = 0;  ///< how many holds of the stop guard are open

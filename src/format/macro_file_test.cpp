@@ -10,11 +10,12 @@
 #include "format/macro_decoder.h"
 #include "format/macro_image.h"
 #include "support/bytes.h"
+#include "support/macro_bytes.h"
 
 namespace olvx {
 namespace {
 
-const std::string kHeader("\xFF\xFFTAK\x12\x00", 7);
+const std::string kHeader = testing::kMacroFileHeader;
 
 using testing::bytes;
 

@@ -1,5 +1,6 @@
 // The salvage of a damaged binary macro file: a text-mode transfer undone, the records found,
 // and a valid binary macro file and a text macro file made of them.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -9,26 +10,14 @@
 #include "format/macro_image.h"
 #include "format/salvage_plan.h"
 #include "format/text_transfer.h"
+#include "olvx/conversion.h"
+#include "olvx/diagnostic_list.h"
 #include "olvx/olvx.h"
-#include "textout/text_file_writer.h"
+#include "olvx/salvage.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
-
-/// Keeps every message as a Diagnostic.
-class CollectingSink : public DiagnosticSink {
-  public:
-    explicit CollectingSink(std::vector<Diagnostic>& list) : list_(list) {}
-    void report(const Message& m) override {
-        list_.push_back(
-            Diagnostic{m.kind == MessageKind::Warning ? Severity::Warning : Severity::Error,
-                       m.at.line, m.at.column, std::string(m.text)});
-    }
-
-  private:
-    std::vector<Diagnostic>& list_;
-};
 
 std::string hex(std::size_t value) {
     constexpr std::string_view kDigits = "0123456789abcdef";
@@ -81,20 +70,6 @@ std::string lossLine(const LeftOut& lost) {
     return text;
 }
 
-/// The layout switches of a text output run as the writer takes them.
-LayoutOptions layoutOf(const TextOptions& options) {
-    LayoutOptions layout;
-    layout.lineWidth = static_cast<std::int16_t>(static_cast<std::uint16_t>(options.lineWidth));
-    layout.indent = static_cast<std::int16_t>(static_cast<std::uint16_t>(options.indent));
-    layout.continuation = options.continuationMarks;
-    layout.doubleQuotes = options.doubleQuotes;
-    layout.underscores = options.underscores;
-    layout.mixedCase = options.mixedCase;
-    layout.utf8 = options.utf8;
-    layout.lfLineEnds = options.lineEnd == LineEnd::Lf;
-    return layout;
-}
-
 void appendWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -144,7 +119,36 @@ std::vector<std::uint8_t> buildBinary(const std::vector<SalvagedRecord>& records
     return out;
 }
 
-void writeSalvagedText(SalvageResult& result, const TextOptions& options) {
+}  // namespace
+
+SalvageResult salvageRecords(std::span<const std::uint8_t> damaged) {
+    SalvageResult result{false, false, TextTransfer::None, {}, {}, {}, {}, {}, true};
+    const int validSize = checkMacroFile(damaged);
+    // A CR put before an LF that begins a record makes a CR LF trailer, which the loader takes
+    // as the end of the records: more bytes after it may be records moved by a text-mode
+    // transfer.
+    std::optional<UndoneTransfer> undone;
+    if (validSize < 0 || static_cast<std::size_t>(validSize) + 2 < damaged.size())
+        undone = undoTextTransfer(damaged);
+    result.valid = validSize >= 0 && !undone;
+    if (result.valid) {
+        takeRecords(damaged, planSalvage(damaged), nullptr, result);
+        result.binary.assign(damaged.begin(), damaged.end());
+    } else if (undone) {
+        result.transfer = undone->kind == TransferKind::CrInserted ? TextTransfer::CrInserted
+                                                                   : TextTransfer::CrLfCollapsed;
+        takeRecords(undone->bytes, planSalvage(undone->bytes), &undone->origin, result);
+        result.binary = buildBinary(result.records);
+    } else {
+        const SalvagePlan plan = planSalvage(damaged);
+        result.headerDamaged = plan.headerDamaged;
+        takeRecords(damaged, plan, nullptr, result);
+        result.binary = buildBinary(result.records);
+    }
+    return result;
+}
+
+std::vector<std::string> salvageNotes(const SalvageResult& result) {
     std::vector<std::string> notes;
     notes.reserve(result.records.size());
     for (const SalvagedRecord& record : result.records) {
@@ -152,56 +156,34 @@ void writeSalvagedText(SalvageResult& result, const TextOptions& options) {
         note.append(stateText(record.state));
         notes.push_back(std::move(note));
     }
-    CollectingSink sink(result.diagnostics);
-    Reporter reporter(sink);
-    // Every record the salvage found goes into the text, however many warnings its writing
-    // gives: a salvage that stopped at the warning limit would leave macros out.
-    reporter.setWarningLimit(INT16_MAX);
-    StringSink text(result.text);
-    const std::size_t size = static_cast<std::size_t>(std::max(checkMacroFile(result.binary), 0));
-    writeAnnotatedTextFile(
-        std::span<const std::uint8_t>(result.binary).first(size), layoutOf(options),
-        TextFileStart{!options.headerComment, options.sourceName}, notes, reporter, text);
-    result.ok = reporter.exitCode() == 0;
+    return notes;
 }
 
-}  // namespace
+std::span<const std::uint8_t> salvagedData(const SalvageResult& result) {
+    const int size = checkMacroFile(result.binary);
+    return std::span<const std::uint8_t>(result.binary)
+        .first(static_cast<std::size_t>(std::max(size, 0)));
+}
 
 SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& options) {
     SalvageResult result{false, false, TextTransfer::None, {}, {}, {}, {}, {}, false};
     try {
-        const int validSize = checkMacroFile(damaged);
-        // A CR put before an LF that begins a record makes a CR LF trailer, which the loader
-        // takes as the end of the records: more bytes after it may be records moved by a
-        // text-mode transfer.
-        std::optional<UndoneTransfer> undone;
-        if (validSize < 0 || static_cast<std::size_t>(validSize) + 2 < damaged.size())
-            undone = undoTextTransfer(damaged);
-        result.valid = validSize >= 0 && !undone;
-        if (result.valid) {
-            takeRecords(damaged, planSalvage(damaged), nullptr, result);
-            result.binary.assign(damaged.begin(), damaged.end());
-        } else if (undone) {
-            result.transfer = undone->kind == TransferKind::CrInserted
-                                  ? TextTransfer::CrInserted
-                                  : TextTransfer::CrLfCollapsed;
-            takeRecords(undone->bytes, planSalvage(undone->bytes), &undone->origin, result);
-            result.binary = buildBinary(result.records);
-        } else {
-            const SalvagePlan plan = planSalvage(damaged);
-            result.headerDamaged = plan.headerDamaged;
-            takeRecords(damaged, plan, nullptr, result);
-            result.binary = buildBinary(result.records);
-        }
-        writeSalvagedText(result, options);
+        result = salvageRecords(damaged);
+        const std::vector<std::string> notes = salvageNotes(result);
+        WriteSettings settings = writeSettingsFor(options);
+        settings.recordNotes = notes;
+        // Every record the salvage found goes into the text, however many warnings its writing
+        // gives: a salvage that stopped at the warning limit would leave macros out.
+        settings.warningLimit = kSalvageWarningLimit;
+        ListSink sink(result.diagnostics);
+        Reporter reporter(sink);
+        StringSink text(result.text);
+        writeMacroText(salvagedData(result), settings, reporter, text);
+        result.ok = reporter.exitCode() == 0;
     } catch (const std::exception&) {
         // Only allocation can throw here.
         result = SalvageResult{false, false, TextTransfer::None, {}, {}, {}, {}, {}, false};
-        try {
-            result.diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
-        } catch (const std::exception&) {
-            result.diagnostics.clear();
-        }
+        outOfMemory(result.diagnostics);
     }
     return result;
 }

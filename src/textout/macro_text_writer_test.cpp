@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/macro_bytes.h"
 #include "support/xorshift.h"
 #include "textout/textout_test_support.h"
 
@@ -72,14 +73,7 @@ Written writeRecord(const Options& o, std::uint16_t firstKey, std::uint16_t seco
     return w;
 }
 
-std::vector<std::uint8_t> literals(std::string_view text) {
-    std::vector<std::uint8_t> body;
-    for (char c : text) {
-        body.push_back(kOpInputCh);
-        body.push_back(static_cast<std::uint8_t>(c));
-    }
-    return body;
-}
+using testing::literalBytes;
 
 std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a,
                                     const std::vector<std::uint8_t>& b) {
@@ -122,7 +116,7 @@ TEST(MacroTextWriter, ExamplesWithJumpsStringsAndBreaks) {
          byteList({40, 72, 40, 105, 40, 13, 158, 249, 255}),
          "f1      MacroBegin Label0: 'Hi' #13 Jump Label0:" + kEnd, ""},
         {"narrow lines", narrow, kF1, 0,
-         byteList({40, 97, 40, 39, 44, 158, 250, 255}) + literals("long text here") +
+         byteList({40, 97, 40, 39, 44, 158, 250, 255}) + literalBytes("long text here") +
              byteList({40, 9, 135, 200, 113}),
          "f1  macro_begin label_0: &\r\n"
          "    'a''' return jump &\r\n"
@@ -137,7 +131,7 @@ TEST(MacroTextWriter, ExamplesWithJumpsStringsAndBreaks) {
 TEST(MacroTextWriter, LinesAreCounted) {
     Options narrow;
     narrow.width = 29;
-    Written w = writeRecord(narrow, kF1, 0, literals("abcdefghijklmnopqrstuvwxyz"));
+    Written w = writeRecord(narrow, kF1, 0, literalBytes("abcdefghijklmnopqrstuvwxyz"));
     // A character goes on the line while it and the closing quote end before column 29.
     EXPECT_EQ(w.text,
               "f1      MacroBegin \"abcdefg\"\r\n        \"hijklmnopqrstuvwxy\"\r\n"
@@ -201,7 +195,7 @@ TEST(MacroTextWriter, LiteralCharacters) {
          {},
          kF1,
          0,
-         literals("\"\"x"),
+         literalBytes("\"\"x"),
          "f1      MacroBegin \"\"\"\"\"x\"" + kEnd,
          ""},
         {"repeat count",
@@ -284,11 +278,11 @@ TEST(MacroTextWriter, OrdinaryStringsKeepTheirFitTests) {
     // The opening quote still fits in column 20 but the character does not: the line ends
     // with an empty string, which the compiler reads as nothing.
     expectCases({
-        {"empty string at the break", width(22), kF1, 0, literals("a"),
+        {"empty string at the break", width(22), kF1, 0, literalBytes("a"),
          "f1      MacroBegin \"\"\r\n        \"a\"" + kEnd, ""},
         {"string closed before a code that breaks", width(25), kF1, 0,
-         literals("abc") + byteList({40, 10}), "f1      MacroBegin \"abc\"\r\n        #10" + kEnd,
-         ""},
+         literalBytes("abc") + byteList({40, 10}),
+         "f1      MacroBegin \"abc\"\r\n        #10" + kEnd, ""},
     });
 }
 
@@ -382,7 +376,7 @@ TEST(MacroTextWriter, JumpsAndLabels) {
          {},
          kF1,
          0,
-         literals("abc") + byteList({158, 253, 255}),
+         literalBytes("abc") + byteList({158, 253, 255}),
          "f1      MacroBegin \"ab\" Label0: \"c\" Jump Label0:" + kEnd,
          ""},
         {"label at an isCurrChar operand",
@@ -418,8 +412,8 @@ TEST(MacroTextWriter, JumpsBeyondTheTargetTableGetReferencesOnly) {
         std::size_t line = 4;
         for (std::size_t i = 0; i < lineStart; ++i) line += w.text[i] == '\n';
         const std::size_t column = jumpEnd - lineStart + 1;
-        expected += "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-                    "):  Too many jumps--label not generated.";
+        expected += testing::warning(static_cast<int>(line), static_cast<int>(column),
+                                     "Too many jumps--label not generated.");
     }
     EXPECT_EQ(w.console, expected);
     EXPECT_TRUE(w.good);
@@ -511,7 +505,7 @@ TEST(MacroTextWriter, WidthZeroPutsEveryItemOnALineOfItsOwn) {
 TEST(MacroTextWriter, TooManyWarningsStopAfterTheItemInHand) {
     Options strict;
     strict.warningLimit = 0;
-    Written w = writeRecord(strict, kF1, 0, literals("a") + byteList({202, 3}));
+    Written w = writeRecord(strict, kF1, 0, literalBytes("a") + byteList({202, 3}));
     EXPECT_EQ(w.text, "f1      MacroBegin \"a\"");
     EXPECT_EQ(w.console,
               ".\r\nOLVX Warning (4,23):  Unsupported op-code <202> in binary macro input."

@@ -1,6 +1,7 @@
 // A binary macro file's records written as a text macro file.
 #include "textout/text_file_writer.h"
 
+#include "diag/printable_name.h"
 #include "format/macro_decoder.h"
 #include "textout/display_names.h"
 #include "textout/macro_text_writer.h"
@@ -13,29 +14,23 @@ constexpr std::uint16_t kFirstLineAfterHeader = 4;
 
 /// Three comment lines that name the binary macro file.
 void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
-    const std::string_view kLineEnd = out.layout.lfLineEnds ? "\n" : "\r\n";
+    const std::string_view lineEnd = lineEndText(out.layout.lfLineEnds);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
-    writeChecked(out, "* Converted by OLVX from: ");
+    writeChecked(out, lineEnd);
+    writeChecked(out, "* Converted by ");
+    writeChecked(out, kProgramName);
+    writeChecked(out, " from: ");
     writeChecked(out, printableName(sourceName));
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
 }
 
 }  // namespace
 
-std::string printableName(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) c = '?';
-    }
-    return shown;
-}
-
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                   const TextFileStart& start, Reporter& reporter, TextSink& sink) {
+                   const TextFileStart& start, Reporter& reporter, TextSink& sink,
+                   std::span<const std::string> notes) {
     // The tables and the layout belong to this text alone.
     DisplayNames names;
     buildDisplayNames(options, names);
@@ -49,23 +44,6 @@ void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& opti
 
     // The data has passed the checks, so the records fill it; a record that overruns it all
     // the same ends the walk rather than the reading.
-    RecordDecoder records(data);
-    MacroFileRecord record;
-    while (reporter.runIsGood() && records.next(record)) writeMacroText(out, names, record);
-}
-
-void writeAnnotatedTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                            const TextFileStart& start, std::span<const std::string> notes,
-                            Reporter& reporter, TextSink& sink) {
-    DisplayNames names;
-    buildDisplayNames(options, names);
-    TextOutput out(sink, reporter, normaliseLayout(options));
-    if (start.append) {
-        out.at.line = 1;
-    } else {
-        writeHeaderComment(out, start.sourceName);
-        out.at.line = kFirstLineAfterHeader;
-    }
     RecordDecoder records(data);
     MacroFileRecord record;
     for (std::size_t i = 0; reporter.runIsGood() && records.next(record); ++i) {

@@ -22,19 +22,11 @@ struct TextFileStart {
     std::string_view sourceName;
 };
 
-/// A file name as it is shown, in the header comment and on the console: every byte below 32,
-/// and 127, becomes '?', so that a name can start no line and send the terminal no command.
-std::string printableName(std::string_view name);
-
 /// Writes `data`, the checked data of a binary macro file (header and records), as text into
-/// `sink`, while the run is good.
+/// `sink`, while the run is good; a comment line ("* " and notes[i]) comes before record i,
+/// none before the records past the last note. A note holds no line break.
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                   const TextFileStart& start, Reporter& reporter, TextSink& sink);
-
-/// As writeTextFile, with a comment line ("* " and notes[i]) before record i; records past the
-/// last note get none. A note holds no line break.
-void writeAnnotatedTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                            const TextFileStart& start, std::span<const std::string> notes,
-                            Reporter& reporter, TextSink& sink);
+                   const TextFileStart& start, Reporter& reporter, TextSink& sink,
+                   std::span<const std::string> notes = {});
 
 }  // namespace olvx

@@ -13,26 +13,7 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
-
-std::string word(std::size_t value) {
-    return bytes({static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF)});
-}
-
-/// One macro record as the run writes it: body length, the key, no second key, the body.
-std::string record(std::uint16_t key, const std::string& body) {
-    return word(body.size()) + word(key) + word(0) + body;
-}
-
-std::string warning(int line, int column, const std::string& text) {
-    return "\r\nOLVX Warning (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text;
-}
-
-std::string error(int line, int column, const std::string& text) {
-    return "\r\nOLVX Error (" + std::to_string(line) + "," + std::to_string(column) +
-           "):  " + text + "\a";
-}
+const std::string kHeader = kMacroFileHeader;
 
 const std::string kCancel = "\r\nOLVX Error:  Too many errors.  Cancelling!\a";
 const std::string kTwoKeys = "Macros cannot be assigned to two-keys.  Macro skipped.";
@@ -109,6 +90,21 @@ TEST(BinaryOutput, KeySpecs) {
          "." + warning(1, 1, "Unknown key <zz> skipped."), record(59, "\x06")},
         {"too many keys", "^k_d_e CursorUp\n",
          "." + warning(1, 6, "Too many keys in definition.") + warning(1, 1, kTwoKeys), ""},
+    });
+}
+
+TEST(BinaryOutput, TwoKeysAreToldAfterAnErrorInTheBody) {
+    // The key spec was read before the body stopped the run: its warning follows the error.
+    const std::string isCurrChar = "Quoted string after isCurrChar can only be a single letter.";
+    expectRuns({
+        {"three keys", "^k_d_e \"x\" isCurrChar 'ab' CursorUp\n",
+         "." + warning(1, 6, "Too many keys in definition.") + error(1, 25, isCurrChar) +
+             warning(1, 1, kTwoKeys),
+         "", 1},
+        {"two keys after a good macro", "f1 CursorUp\nf1_x isCurrChar \"ab\"\nf2 Escape\n",
+         ".." + error(2, 19, isCurrChar) + warning(2, 1, kTwoKeys), record(59, "\x06"), 1},
+        {"one key", "f1_x CursorUp\nf2 isCurrChar \"ab\"\n",
+         "." + warning(1, 1, kTwoKeys) + "." + error(2, 17, isCurrChar), "", 1},
     });
 }
 

@@ -1,14 +1,9 @@
 // End-to-end tests of the long options and of '-' as a file name: the built olvx run as a shell
 // user runs it, with standard output and standard error captured apart.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,75 +14,8 @@
 namespace olvx::e2e {
 namespace {
 
-struct Outcome {
-    std::string out;  ///< standard output
-    std::string err;  ///< standard error
-    int exitCode = -1;
-};
-
-/// Runs `command` with standard input fed from `input`, in `directory` when it is not empty.
-Outcome runProcess(const std::vector<std::string>& command, const std::string& input,
-                   const std::string& directory) {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> words = command;
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    signal(SIGPIPE, SIG_IGN);
-    Outcome result;
-    std::size_t written = 0;
-    int inFd = in[1];
-    if (input.empty()) {
-        close(inFd);
-        inFd = -1;
-    }
-    int outFd = out[0], errFd = err[0];
-    while (outFd >= 0 || errFd >= 0) {
-        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-        if (poll(fds, 3, 20000) <= 0) break;  // a hang ends the test instead of the run
-        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = write(inFd, input.data() + written, input.size() - written);
-            if (n > 0) written += static_cast<std::size_t>(n);
-            if (n <= 0 || written == input.size()) {
-                close(inFd);
-                inFd = -1;
-            }
-        }
-        for (int k = 0; k < 2; ++k) {
-            int& fd = k == 0 ? outFd : errFd;
-            if (fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[65536];
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                close(fd);
-                fd = -1;
-            } else {
-                (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-    }
-    for (int fd : {inFd, outFd, errFd})
-        if (fd >= 0) close(fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
+/// Standard output (console), standard error (errors) and the exit code of a run.
+using Outcome = RunResult;
 
 /// olvx with the arguments (under OLVX_E2E_WRAPPER when set).
 Outcome olvx(const std::vector<std::string>& args, const std::string& input = "",
@@ -95,7 +23,7 @@ Outcome olvx(const std::vector<std::string>& args, const std::string& input = ""
     std::vector<std::string> command = wrapperCommand();
     command.push_back(OLVX_BINARY);
     command.insert(command.end(), args.begin(), args.end());
-    return runProcess(command, input, directory);
+    return runProcess(command, {input, directory, {}});
 }
 
 /// A shell command line in `directory`, where $OLVX runs olvx (with the wrapper's words).
@@ -103,28 +31,11 @@ Outcome shell(const std::string& script, const std::string& directory) {
     std::string olvxCommand;
     for (const std::string& word : wrapperCommand()) olvxCommand += word + " ";
     olvxCommand += OLVX_BINARY;
-    return runProcess({"/bin/sh", "-c", "OLVX='" + olvxCommand + "'; " + script}, "", directory);
+    return runProcess({"/bin/sh", "-c", "OLVX='" + olvxCommand + "'; " + script},
+                      {"", directory, {}});
 }
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
-
-std::string word(std::uint16_t value) {
-    return bytes({value & 0xFF, value >> 8});
-}
-
-std::string record(std::uint16_t key, const std::string& body) {
-    return word(static_cast<std::uint16_t>(body.size())) + word(key) + word(0) + body;
-}
-
-/// A body made of 40 pairs, one for each byte.
-std::string literals(const std::string& text) {
-    std::string body;
-    for (char c : text) {
-        body += '\x28';
-        body += c;
-    }
-    return body;
-}
+const std::string kHeader = kMacroFileHeader;
 
 /// The lines of a text, without their line breaks.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -168,7 +79,7 @@ std::string compiled(const std::string& text) {
     TempDir dir;
     writeFile(dir.file("a.txt"), text);
     Outcome r = olvx({dir.file("a.mac"), dir.file("a.txt"), "/B"});
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.console;
     return readFile(dir.file("a.mac"));
 }
 
@@ -177,8 +88,8 @@ std::string compiled(const std::string& text) {
 TEST(LongOptionsHelp, UsageThenEverySwitchAndLongOptionOnStandardOutput) {
     Outcome r = olvx({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.out.rfind(usageWithLf(), 0), 0u) << r.out;
+    EXPECT_EQ(r.errors, "");
+    ASSERT_EQ(r.console.rfind(usageWithLf(), 0), 0u) << r.console;
     for (const char* item : {"/W<n>",       "(default 80)", "/I<n>",
                              "(default 9)", "/E<n>",        "(default 20)",
                              "/C",          "/Q",           "/M",
@@ -188,13 +99,13 @@ TEST(LongOptionsHelp, UsageThenEverySwitchAndLongOptionOnStandardOutput) {
                              "--check",     "--werror",     "--diagnostics=gnu|json",
                              "--utf8",      "--eol=lf",     "--list-commands",
                              "--list-keys"})
-        EXPECT_NE(r.out.find(item), std::string::npos) << item;
-    EXPECT_EQ(r.out.find('\r'), std::string::npos);
-    EXPECT_EQ(r.out.find("Olvan Macro Program"), std::string::npos) << "no banner";
+        EXPECT_NE(r.console.find(item), std::string::npos) << item;
+    EXPECT_EQ(r.console.find('\r'), std::string::npos);
+    EXPECT_EQ(r.console.find("Olvan Macro Program"), std::string::npos) << "no banner";
     // Whatever else stands on the command line, nothing is asked or converted.
     TempDir dir;
     writeFile(dir.file("a.mac"), kHeader);
-    EXPECT_EQ(olvx({"a.mac", "a.txt", "/T", "--help"}, "", dir.path()).out, r.out);
+    EXPECT_EQ(olvx({"a.mac", "a.txt", "/T", "--help"}, "", dir.path()).console, r.console);
     EXPECT_FALSE(fileExists(dir.file("a.txt")));
 }
 
@@ -202,8 +113,8 @@ TEST(LongOptionsHelp, PipedIntoGrep) {
     TempDir dir;
     Outcome r = shell("$OLVX --help | grep -e '--werror'", dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("--werror"), std::string::npos);
-    EXPECT_EQ(linesOf(r.out).size(), 1u);
+    EXPECT_NE(r.console.find("--werror"), std::string::npos);
+    EXPECT_EQ(linesOf(r.console).size(), 1u);
 }
 
 TEST(LongOptionsVersion, ProjectVersionAndBannerVersionNothingAsked) {
@@ -211,8 +122,8 @@ TEST(LongOptionsVersion, ProjectVersionAndBannerVersionNothingAsked) {
          {std::vector<std::string>{"--version"}, {"--quiet", "--version", "a.mac"}}) {
         Outcome r = olvx(args, "a.mac\n");
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, "olvx 3.0.0\nOlvan Macro Program v3.00B\n");
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.console, "olvx 3.0.0\nOlvan Macro Program v3.00B\n");
     }
 }
 
@@ -231,8 +142,8 @@ TEST(LongOptionsErrors, UnknownOptionNamesTheWordThenUsageExitOne) {
     for (const Case& c : cases) {
         Outcome r = olvx(c.args, "x\n");
         EXPECT_EQ(r.exitCode, 1) << c.message;
-        EXPECT_EQ(r.out, "") << c.message;
-        EXPECT_EQ(r.err, c.message + "\n" + usageWithLf()) << c.message;
+        EXPECT_EQ(r.console, "") << c.message;
+        EXPECT_EQ(r.errors, c.message + "\n" + usageWithLf()) << c.message;
     }
 }
 
@@ -240,14 +151,14 @@ TEST(LongOptionsErrors, AfterDoubleHyphenALongOptionIsAFileName) {
     TempDir dir;
     writeFile(dir.file("a.mac"), kHeader + record(59, "\x03"));
     Outcome r = olvx({"/T", "/A-", "a.mac", "--", "--bogus"}, "", dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, banner() + ".\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(r.console, banner() + ".\r\n");
     EXPECT_TRUE(fileExists(dir.file("--bogus")));
 }
 
 TEST(LongOptionsErrors, SlashSwitchesKeepTheirMessage) {
     Outcome r = olvx({"--quiet", "/X"});
-    EXPECT_EQ(r.out, "\r\nOLVX Error:  Unrecognized command switch 'X'\a\r\n" + usage());
+    EXPECT_EQ(r.console, "\r\nOLVX Error:  Unrecognized command switch 'X'\a\r\n" + usage());
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -256,8 +167,8 @@ TEST(LongOptionsErrors, SlashSwitchesKeepTheirMessage) {
 TEST(LongOptionsLists, EveryCommandAndEveryKeyOneALine) {
     Outcome commands = olvx({"--list-commands"});
     EXPECT_EQ(commands.exitCode, 0);
-    EXPECT_EQ(commands.err, "");
-    std::vector<std::string> lines = linesOf(commands.out);
+    EXPECT_EQ(commands.errors, "");
+    std::vector<std::string> lines = linesOf(commands.console);
     EXPECT_EQ(lines.size(), 196u);
     bool found = false;
     for (const std::string& line : lines) found |= line.find("CursorDown") != std::string::npos;
@@ -265,8 +176,8 @@ TEST(LongOptionsLists, EveryCommandAndEveryKeyOneALine) {
 
     Outcome keys = olvx({"--list-keys"});
     EXPECT_EQ(keys.exitCode, 0);
-    EXPECT_EQ(linesOf(keys.out).size(), 193u);
-    EXPECT_NE(keys.out.find("f1"), std::string::npos);
+    EXPECT_EQ(linesOf(keys.console).size(), 193u);
+    EXPECT_NE(keys.console.find("f1"), std::string::npos);
 }
 
 // --quiet ------------------------------------------------------------------------------------
@@ -276,9 +187,9 @@ TEST(LongOptionsQuiet, NoBannerNoDotsNoFinalLineBreakSameFile) {
     writeFile(dir.file("a.mac"), compiled(kGoodText));
     Outcome loud = olvx({"a.mac", "loud.txt", "/T"}, "", dir.path());
     Outcome quiet = olvx({"--quiet", "a.mac", "quiet.txt", "/T"}, "", dir.path());
-    EXPECT_EQ(loud.out, banner() + "..\r\n");
-    EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(loud.console, banner() + "..\r\n");
+    EXPECT_EQ(quiet.console, "");
+    EXPECT_EQ(quiet.errors, "");
     EXPECT_EQ(quiet.exitCode, 0);
     std::string loudText = readFile(dir.file("loud.txt"));
     std::string quietText = readFile(dir.file("quiet.txt"));
@@ -290,12 +201,12 @@ TEST(LongOptionsQuiet, MessagesAndPromptsAsBefore) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kWarningsOnly);
     Outcome r = olvx({"--quiet", "a.mac", "a.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(r.console,
               "\r\nOLVX Warning (1,15):  Unknown command <bogus> skipped."
               "\r\nOLVX Warning (2,8):  Quoted string not closed at end of line.");
     EXPECT_EQ(r.exitCode, 0);
     Outcome asked = olvx({"--quiet"}, "\n");
-    EXPECT_EQ(asked.out, "\r\nEnter Olvan 'binary' macro filename: \r\n");
+    EXPECT_EQ(asked.console, "\r\nEnter Olvan 'binary' macro filename: \r\n");
     EXPECT_EQ(asked.exitCode, 0);
 }
 
@@ -306,16 +217,16 @@ TEST(LongOptionsDiagnostics, GnuLinesCarryFileLineAndColumnOnStandardError) {
     writeFile(dir.file("a.txt"), kFaultyText);
     Outcome console = olvx({"a.mac", "a.txt", "/B"}, "", dir.path());
     Outcome gnu = olvx({"--diagnostics=gnu", "b.mac", "a.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(gnu.err,
+    EXPECT_EQ(gnu.errors,
               "a.txt:1:15: warning: Unknown command <bogus> skipped.\n"
               "a.txt:2:8: warning: Quoted string not closed at end of line.\n"
               "a.txt:3:17: error: Quoted string after isCurrChar can only be a single letter.\n");
     EXPECT_EQ(gnu.exitCode, 1);
     EXPECT_EQ(console.exitCode, 1);
     // The console is the same, less the messages.
-    EXPECT_EQ(gnu.out, banner() + "..\r\n");
-    EXPECT_EQ(gnu.out.find('\a'), std::string::npos);
-    EXPECT_EQ(gnu.err.find('\a'), std::string::npos);
+    EXPECT_EQ(gnu.console, banner() + "..\r\n");
+    EXPECT_EQ(gnu.console.find('\a'), std::string::npos);
+    EXPECT_EQ(gnu.errors.find('\a'), std::string::npos);
 }
 
 TEST(LongOptionsDiagnostics, GnuFileIsTheNameAsGivenAndNoPositionNamesTheProgram) {
@@ -323,11 +234,12 @@ TEST(LongOptionsDiagnostics, GnuFileIsTheNameAsGivenAndNoPositionNamesTheProgram
     writeFile(dir.file("a.txt"), kWarningsOnly);
     Outcome r =
         olvx({"--diagnostics=gnu", "/E0", dir.file("a.mac"), "./a.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.err,
+    EXPECT_EQ(r.errors,
               "./a.txt:1:15: warning: Unknown command <bogus> skipped.\n"
               "olvx: error: Too many errors.  Cancelling!\n");
     Outcome missing = olvx({"--diagnostics=gnu", "a.mac", "x.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(missing.err, "olvx: error: Input file " + dir.file("x.txt") + " does not exist.\n");
+    EXPECT_EQ(missing.errors,
+              "olvx: error: Input file " + dir.file("x.txt") + " does not exist.\n");
     EXPECT_EQ(missing.exitCode, 1);
 }
 
@@ -335,7 +247,8 @@ TEST(LongOptionsDiagnostics, TextOutputWarningsNameTheTextFile) {
     TempDir dir;
     writeFile(dir.file("a.mac"), kHeader + record(59, bytes({0x03, 0xCA})));
     Outcome r = olvx({"--diagnostics=gnu", "a.mac", "out.txt", "/T"}, "", dir.path());
-    EXPECT_EQ(r.err, "out.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
+    EXPECT_EQ(r.errors,
+              "out.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -344,24 +257,25 @@ TEST(LongOptionsDiagnostics, EachLineBeginsALineWhereTheConsoleSharesTheStream) 
     writeFile(dir.file("w.mac"), kHeader + record(59, bytes({0x03, 0xCA})) + record(60, "\x05"));
     // The console's progress dot stands before the message on the one stream.
     Outcome merged = shell("$OLVX --diagnostics=gnu w.mac - /T 2>&1 >/dev/null", dir.path());
-    EXPECT_EQ(merged.out, banner() +
-                              ".\n-:4:30: warning: Unsupported op-code <202> in binary "
-                              "macro input.\n.\r\n");
+    EXPECT_EQ(merged.console, banner() +
+                                  ".\n-:4:30: warning: Unsupported op-code <202> in binary "
+                                  "macro input.\n.\r\n");
     Outcome both = shell("$OLVX --diagnostics=gnu w.mac a.txt /T 2>&1", dir.path());
-    EXPECT_EQ(both.out, banner() +
-                            ".\na.txt:4:30: warning: Unsupported op-code <202> in "
-                            "binary macro input.\n.\r\n");
+    EXPECT_EQ(both.console, banner() +
+                                ".\na.txt:4:30: warning: Unsupported op-code <202> in "
+                                "binary macro input.\n.\r\n");
     // Apart, neither stream gets a line break of the other's.
     Outcome apart = olvx({"--diagnostics=gnu", "w.mac", "b.txt", "/T"}, "", dir.path());
-    EXPECT_EQ(apart.out, banner() + "..\r\n");
-    EXPECT_EQ(apart.err, "b.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
+    EXPECT_EQ(apart.console, banner() + "..\r\n");
+    EXPECT_EQ(apart.errors,
+              "b.txt:4:30: warning: Unsupported op-code <202> in binary macro input.\n");
 }
 
 TEST(LongOptionsDiagnostics, JsonOneObjectALine) {
     TempDir dir;
     writeFile(dir.file("a\"b.txt"), kFaultyText);
     Outcome r = olvx({"--diagnostics=json", "a.mac", "a\"b.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.err,
+    EXPECT_EQ(r.errors,
               "{\"file\":\"a\\\"b.txt\",\"line\":1,\"column\":15,\"severity\":\"warning\","
               "\"message\":\"Unknown command <bogus> skipped.\"}\n"
               "{\"file\":\"a\\\"b.txt\",\"line\":2,\"column\":8,\"severity\":\"warning\","
@@ -379,13 +293,13 @@ TEST(LongOptionsCheck, BinaryOutputReportsEveryMessageAndWritesNothing) {
     Outcome run = olvx({"a.mac", "a.txt", "/B"}, "", dir.path());
     std::remove(dir.file("a.mac").c_str());
     Outcome check = olvx({"--check", "a.mac", "a.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(check.out, run.out);
+    EXPECT_EQ(check.console, run.console);
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
 
     writeFile(dir.file("ok.txt"), kGoodText);
     Outcome good = olvx({"--check", "ok.mac", "ok.txt"}, "", dir.path());
-    EXPECT_EQ(good.out, banner() + "..\r\n");
+    EXPECT_EQ(good.console, banner() + "..\r\n");
     EXPECT_EQ(good.exitCode, 0);
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"a.txt", "ok.txt"}));
 }
@@ -397,7 +311,7 @@ TEST(LongOptionsCheck, ExistingOutputIsNeitherAskedAboutNorTouched) {
     writeFile(dir.file("a.mac"), old);
     chmod(dir.file("a.mac").c_str(), 0444);
     Outcome r = olvx({"--check", "a.mac", "a.txt", "/B"}, "y\n", dir.path());
-    EXPECT_EQ(r.out, banner() + "..\r\n");
+    EXPECT_EQ(r.console, banner() + "..\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(readFile(dir.file("a.mac")), old);
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"a.mac", "a.txt"}));
@@ -407,16 +321,16 @@ TEST(LongOptionsCheck, TextOutputLaysOutAndWritesNothing) {
     TempDir dir;
     writeFile(dir.file("a.mac"), kHeader + record(59, bytes({0x03, 0xCA})) + record(60, "\x05"));
     Outcome r = olvx({"--check", "a.mac", "a.txt", "/T"}, "", dir.path());
-    EXPECT_EQ(r.out, banner() +
-                         ".\r\nOLVX Warning (4,30):  Unsupported op-code <202> in binary macro "
-                         "input..\r\n");
+    EXPECT_EQ(r.console, banner() +
+                             ".\r\nOLVX Warning (4,30):  Unsupported op-code <202> in binary macro "
+                             "input..\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"a.mac"});
 
     writeFile(dir.file("bad.mac"), "not a macro file");
     Outcome bad = olvx({"--check", "bad.mac", "b.txt", "/T"}, "", dir.path());
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.out.find("is not a valid Olvan binary macro file."), std::string::npos);
+    EXPECT_NE(bad.console.find("is not a valid Olvan binary macro file."), std::string::npos);
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"a.mac", "bad.mac"}));
 }
 
@@ -427,7 +341,7 @@ TEST(LongOptionsCheck, WerrorMakesAWarningFailWithTheSameMessages) {
     Outcome strict = olvx({"--check", "--werror", "a.mac", "a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(check.exitCode, 0);
     EXPECT_EQ(strict.exitCode, 1);
-    EXPECT_EQ(strict.out, check.out);
+    EXPECT_EQ(strict.console, check.console);
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
 
     // Without --check the file is written as before; only the exit code tells.
@@ -436,7 +350,7 @@ TEST(LongOptionsCheck, WerrorMakesAWarningFailWithTheSameMessages) {
     Outcome werror = olvx({"--werror", "b.mac", "a.txt", "/B"}, "", dir.path());
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_EQ(werror.exitCode, 1);
-    EXPECT_EQ(werror.out, plain.out);
+    EXPECT_EQ(werror.console, plain.console);
     EXPECT_EQ(readFile(dir.file("b.mac")), written);
 
     writeFile(dir.file("ok.txt"), kGoodText);
@@ -450,11 +364,11 @@ TEST(LongOptionsStdio, PipedTextInGivesTheSameBinaryAsTheFileForm) {
     writeFile(dir.file("a.txt"), kGoodText);
     const std::string expected = compiled(kGoodText);
     Outcome r = shell("cat a.txt | $OLVX - - /B > a.mac", dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(readFile(dir.file("a.mac")), expected);
     // The console went to standard error.
-    EXPECT_EQ(r.err, banner() + "..\r\n");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.errors, banner() + "..\r\n");
+    EXPECT_EQ(r.console, "");
 }
 
 TEST(LongOptionsStdio, TextToStandardOutputIsTheFileAndRoundTripsThroughAPipe) {
@@ -464,15 +378,15 @@ TEST(LongOptionsStdio, TextToStandardOutputIsTheFileAndRoundTripsThroughAPipe) {
     Outcome file = olvx({"a.mac", "a.txt", "/T"}, "", dir.path());
     Outcome piped = olvx({"a.mac", "-", "/T"}, "", dir.path());
     EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_EQ(piped.out, readFile(dir.file("a.txt")));
-    EXPECT_EQ(piped.err, file.out);
+    EXPECT_EQ(piped.console, readFile(dir.file("a.txt")));
+    EXPECT_EQ(piped.errors, file.console);
     EXPECT_FALSE(fileExists(dir.file("-")));
 
     Outcome round = shell("$OLVX a.mac - /T | $OLVX b.mac - /B", dir.path());
-    EXPECT_EQ(round.exitCode, 0) << round.out;
+    EXPECT_EQ(round.exitCode, 0) << round.console;
     EXPECT_EQ(readFile(dir.file("b.mac")), binary);
-    EXPECT_EQ(round.out, banner() + "..\r\n");
-    EXPECT_EQ(round.err, banner() + "..\r\n") << "the first run's console";
+    EXPECT_EQ(round.console, banner() + "..\r\n");
+    EXPECT_EQ(round.errors, banner() + "..\r\n") << "the first run's console";
 }
 
 TEST(LongOptionsStdio, BinaryFromStandardInput) {
@@ -480,7 +394,7 @@ TEST(LongOptionsStdio, BinaryFromStandardInput) {
     const std::string binary = compiled(kGoodText);
     writeFile(dir.file("a.mac"), binary);
     Outcome r = shell("$OLVX - a.txt /T < a.mac && $OLVX - - /T < a.mac > b.txt", dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.console << r.errors;
     const std::string text = readFile(dir.file("a.txt"));
     EXPECT_NE(text.find("BegLine"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("b.txt")), text);
@@ -492,13 +406,13 @@ TEST(LongOptionsStdio, DashIsNeverAskedAbout) {
     // Both sides are there; the append question would read the data.
     Outcome r = shell("$OLVX - - /B < a.txt > a.mac", dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.find("Append"), std::string::npos);
+    EXPECT_EQ(r.errors.find("Append"), std::string::npos);
 
     Outcome append = shell("$OLVX - - /B /A < a.txt > b.mac", dir.path());
     EXPECT_EQ(append.exitCode, 1);
-    EXPECT_NE(append.err.find("OLVX Error:  Cannot append to standard output.\a"),
+    EXPECT_NE(append.errors.find("OLVX Error:  Cannot append to standard output.\a"),
               std::string::npos)
-        << append.err;
+        << append.errors;
     EXPECT_EQ(readFile(dir.file("b.mac")), "");
 }
 
@@ -520,9 +434,10 @@ TEST(LongOptionsStdio, APromptThatWouldReadTheDataIsAnError) {
     for (const Case& c : cases) {
         Outcome r = olvx(c.args, kGoodText, dir.path());
         EXPECT_EQ(r.exitCode, 1) << c.message;
-        EXPECT_NE(r.out.find("OLVX Error:  " + c.message + "\a"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("Enter"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("(Y/N)"), std::string::npos) << r.out;
+        EXPECT_NE(r.console.find("OLVX Error:  " + c.message + "\a"), std::string::npos)
+            << r.console;
+        EXPECT_EQ(r.console.find("Enter"), std::string::npos) << r.console;
+        EXPECT_EQ(r.console.find("(Y/N)"), std::string::npos) << r.console;
     }
     EXPECT_EQ(readFile(dir.file("old.mac")), compiled(kGoodText));
 }
@@ -531,9 +446,9 @@ TEST(LongOptionsStdio, NameAskedWhileStandardInputIsFreeConsoleOnStandardError) 
     TempDir dir;
     writeFile(dir.file("a.txt"), kGoodText);
     Outcome r = olvx({"-", "/B"}, "a.txt\n", dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, compiled(kGoodText));
-    EXPECT_EQ(r.err, banner() + "\r\nEnter 'text' macro filename: \r\n..\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, compiled(kGoodText));
+    EXPECT_EQ(r.errors, banner() + "\r\nEnter 'text' macro filename: \r\n..\r\n");
 }
 
 TEST(LongOptionsStdio, InputLongerThanAMacroFileIsRefused) {
@@ -541,18 +456,18 @@ TEST(LongOptionsStdio, InputLongerThanAMacroFileIsRefused) {
     const std::string big = kHeader + record(59, std::string(4089 - 6, '\x03')) + "x";
     Outcome tooLong = olvx({"-", "a.txt", "/T"}, big, dir.path());
     EXPECT_EQ(tooLong.exitCode, 1);
-    EXPECT_EQ(tooLong.out,
+    EXPECT_EQ(tooLong.console,
               banner() + "\r\nOLVX Error:  - is not a valid Olvan binary macro file.\a\r\n");
     EXPECT_FALSE(fileExists(dir.file("a.txt")));
     Outcome fits = olvx({"-", "b.txt", "/T"}, big.substr(0, 4096), dir.path());
-    EXPECT_EQ(fits.exitCode, 0) << fits.out;
+    EXPECT_EQ(fits.exitCode, 0) << fits.console;
 }
 
 TEST(LongOptionsStdio, DirectionFollowsFromTheFileThatIsNotThere) {
     TempDir dir;
     writeFile(dir.file("a.txt"), kGoodText);
     Outcome r = shell("$OLVX new.mac - < a.txt", dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.console;
     EXPECT_EQ(readFile(dir.file("new.mac")), compiled(kGoodText));
 }
 
@@ -585,7 +500,7 @@ TEST(LongOptionsUtf8, TextOutputWritesGlyphsCountsCharactersAndCompilesBack) {
     Outcome plain = olvx({"a.mac", "plain.txt", "/T", "/W40", "/C"}, "", dir.path());
     Outcome utf8 = olvx({"--utf8", "a.mac", "utf8.txt", "/T", "/W40", "/C"}, "", dir.path());
     EXPECT_EQ(utf8.exitCode, 0);
-    EXPECT_EQ(utf8.out, plain.out);
+    EXPECT_EQ(utf8.console, plain.console);
     const std::string text = readFile(dir.file("utf8.txt"));
     for (const char* glyph : {"\"café ░▒▓ Straße \"", "\"⌂\" isCurrChar \"é\"", "\"────"})
         EXPECT_NE(text.find(glyph), std::string::npos) << glyph << "\n" << text;
@@ -599,7 +514,7 @@ TEST(LongOptionsUtf8, TextOutputWritesGlyphsCountsCharactersAndCompilesBack) {
     }
 
     Outcome back = olvx({"--utf8", "b.mac", "utf8.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(back.exitCode, 0) << back.out;
+    EXPECT_EQ(back.exitCode, 0) << back.console;
     EXPECT_EQ(readFile(dir.file("b.mac")), binary);
 }
 
@@ -611,7 +526,7 @@ TEST(LongOptionsUtf8, TextInputBecomesCodePageBytesAndSkipsTheByteOrderMark) {
     TempDir dir;
     writeFile(dir.file("u.txt"), utf8Text);
     Outcome r = olvx({"--utf8", "u.mac", "u.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.out, banner() + ".\r\n");
+    EXPECT_EQ(r.console, banner() + ".\r\n");
     EXPECT_EQ(readFile(dir.file("u.mac")), compiled(cp437Text));
 }
 
@@ -619,12 +534,12 @@ TEST(LongOptionsUtf8, CharacterOutsideTheCodePageIsLeftOutWithAWarning) {
     TempDir dir;
     writeFile(dir.file("u.txt"), "f1 \"a€b\"\n   \"x\x82y\" \"\xF0\x9F\x98\x80\"\n");
     Outcome r = olvx({"--utf8", "u.mac", "u.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.out, banner() +
-                         ".\r\nOLVX Warning (1,6):  Character U+20AC is not in code page 437--"
-                         "left out."
-                         "\r\nOLVX Warning (2,6):  Invalid UTF-8 <82>--left out."
-                         "\r\nOLVX Warning (2,11):  Character U+1F600 is not in code page 437--"
-                         "left out.\r\n");
+    EXPECT_EQ(r.console, banner() +
+                             ".\r\nOLVX Warning (1,6):  Character U+20AC is not in code page 437--"
+                             "left out."
+                             "\r\nOLVX Warning (2,6):  Invalid UTF-8 <82>--left out."
+                             "\r\nOLVX Warning (2,11):  Character U+1F600 is not in code page 437--"
+                             "left out.\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(readFile(dir.file("u.mac")), compiled("f1 \"ab\"\n   \"xy\"\n"));
 }
@@ -660,7 +575,7 @@ TEST(LongOptionsUtf8, WhatIsNoCodePageCharacterIsNamedWhereItStands) {
         TempDir dir;
         writeFile(dir.file("u.txt"), c.line + "\r\n");
         Outcome r = olvx({"--utf8", "u.mac", "u.txt", "/B"}, "", dir.path());
-        EXPECT_EQ(r.out, banner() + "." + c.console + "\r\n") << c.line;
+        EXPECT_EQ(r.console, banner() + "." + c.console + "\r\n") << c.line;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
         if (!c.body.empty()) {
             EXPECT_EQ(readFile(dir.file("u.mac")), compiled(c.body)) << c.line;
@@ -689,7 +604,7 @@ TEST(LongOptionsUtf8, GeneratedFilesRoundTripInEveryLayout) {
             args.insert(args.end(), layouts[l].begin(), layouts[l].end());
             ASSERT_EQ(olvx(args, "", dir.path()).exitCode, 0);
             Outcome back = olvx({"--utf8", "out.mac", "t.txt", "/B"}, "", dir.path());
-            EXPECT_EQ(back.exitCode, 0) << back.out;
+            EXPECT_EQ(back.exitCode, 0) << back.console;
             EXPECT_TRUE(readFile(dir.file("out.mac")) == binary)
                 << "seed " << seed << " layout " << l;
         }
@@ -709,7 +624,7 @@ TEST(LongOptionsEol, LfLineBreaksAndTheSameRecordsBack) {
     for (std::size_t p; (p = expected.find("\r\n")) != std::string::npos;)
         expected.replace(p, 2, "\n");
     EXPECT_EQ(readFile(dir.file("lf.txt")), expected);
-    EXPECT_EQ(r.out, banner() + "..\r\n") << "the console keeps CR LF";
+    EXPECT_EQ(r.console, banner() + "..\r\n") << "the console keeps CR LF";
     olvx({"b.mac", "lf.txt", "/B"}, "", dir.path());
     EXPECT_EQ(readFile(dir.file("b.mac")), binary);
 }

@@ -1,22 +1,10 @@
-// Process handling for the end-to-end tests.
+// The program under test, run as a user runs it, for the end-to-end tests.
 #include "e2e/olvx_runner.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace olvx::e2e {
 
@@ -63,9 +51,7 @@ std::string hostArgument(const std::string& arg) {
 }  // namespace
 
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> command = options.prefix;
+    std::vector<std::string> command;
     // OLVX_E2E_WRAPPER runs olvx under a tool such as valgrind; its words go before olvx.
     std::vector<std::string> wrapper = wrapperCommand();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
@@ -73,59 +59,16 @@ RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& option
     command.insert(command.end(), program.begin(), program.end());
     bool windows = testingWindowsProgram();
     for (const std::string& arg : args) command.push_back(windows ? hostArgument(arg) : arg);
-    std::vector<char*> argv;
-    for (auto& a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    signal(SIGPIPE, SIG_IGN);
-
-    RunResult result;
-    std::size_t written = 0;
-    bool inputOpen = true;
-    if (options.input.empty()) {
-        close(in[1]);
-        inputOpen = false;
-    }
-    for (;;) {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {inputOpen ? in[1] : -1, POLLOUT, 0}};
-        if (poll(fds, 2, 20000) <= 0) break;  // a hang ends the test instead of the run
-        if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n =
-                write(in[1], options.input.data() + written, options.input.size() - written);
-            if (n > 0) written += static_cast<std::size_t>(n);
-            if (n <= 0 || written == options.input.size()) {
-                close(in[1]);
-                inputOpen = false;
-            }
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buffer[65536];
-            ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            result.console.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    if (inputOpen) close(in[1]);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    RunResult result = runProcess(command, options);
+    if (!wrapper.empty()) std::fputs(result.errors.c_str(), stderr);
     return result;
+}
+
+std::vector<std::string> temporariesIn(const std::string& directory) {
+    std::vector<std::string> found;
+    for (const std::string& name : listDirectory(directory))
+        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
+    return found;
 }
 
 std::string usage() {

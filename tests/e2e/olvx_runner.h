@@ -5,20 +5,16 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/macro_bytes.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace olvx::e2e {
 
-struct RunResult {
-    std::string console;  ///< every byte olvx wrote to standard output
-    int exitCode = -1;
-};
-
-struct RunOptions {
-    std::string input;                ///< fed to standard input, which then ends
-    std::string directory;            ///< working directory; the test's own when empty
-    std::vector<std::string> prefix;  ///< a command that olvx runs under (e.g. setpriv ...)
-};
+using testing::RunOptions;
+using testing::runProcess;
+using testing::RunResult;
+using testing::startChild;
 
 /// The command that olvx runs under, from the words of OLVX_E2E_WRAPPER (none when unset).
 std::vector<std::string> wrapperCommand();
@@ -33,7 +29,9 @@ bool testingWindowsProgram();
 /// The file name of the Windows program under test ("" when the program is no .exe).
 std::string windowsProgramPath();
 
-/// Runs olvx with the arguments, standard input fed from options.input.
+/// Runs the program under test with the arguments, under options.prefix and the wrapper
+/// (runProcess), standard input fed from options.input. Under a wrapper, what the run wrote to
+/// standard error is passed on to the test's, where the wrapper's reports belong.
 RunResult runOlvx(const std::vector<std::string>& args, const RunOptions& options = {});
 
 /// A fresh directory for one test, removed with everything in it afterwards.
@@ -41,6 +39,8 @@ using testing::TempDir;
 
 using testing::fileExists;
 using testing::listDirectory;
+/// The temporary files of the program (".olvx-" in their names) left in a directory.
+std::vector<std::string> temporariesIn(const std::string& directory);
 using testing::readFile;
 using testing::writeFile;
 
@@ -51,5 +51,15 @@ std::string usage();
 
 /// A byte string written as its bytes: bytes({0xFF, 0xFF, 'T'}).
 using testing::bytes;
+/// The console form of a warning or an error.
+using testing::error;
+using testing::warning;
+
+/// Binary macro files byte by byte: the header, words, records, literal bodies.
+using testing::kMacroFileHeader;
+using testing::literals;
+using testing::macroFile;
+using testing::record;
+using testing::word;
 
 }  // namespace olvx::e2e

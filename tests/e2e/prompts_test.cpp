@@ -10,15 +10,11 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kEmptyBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+const std::string kEmptyBinary = macroFile({});
 const std::string kBinaryPrompt = "Enter Olvan 'binary' macro filename: ";
 const std::string kTextPrompt = "Enter 'text' macro filename: ";
 const std::string kModePrompt = "Output 'binary' or 'text' (B/T) : ";
 const std::string kAppendPrompt = "Append output to existing file (Y/N) : ";
-
-std::string error(const std::string& text) {
-    return "\r\nOLVX Error:  " + text + "\a";
-}
 
 struct PromptsTest : ::testing::Test {
     TempDir dir;
@@ -162,6 +158,30 @@ TEST_F(PromptsTest, TypedNameCountsUpToItsFirstBlank) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(fileExists(dir.file("new.txt")));
     EXPECT_FALSE(fileExists(dir.file("new.txt tail")));
+}
+
+TEST_F(PromptsTest, AnAnswerEndsAtItsFirstNulByte) {
+    writeFile(dir.file("m.mac"), kEmptyBinary);
+    using namespace std::string_literals;
+    RunResult r = run({"/T", "/A-"}, "m.mac\0junk\n"s + "new.txt\0tail\n"s);
+    EXPECT_EQ(r.console, banner() + "\r\n" + kBinaryPrompt + "\r\n" + kTextPrompt + "\r\n\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"m.mac", "new.txt"}));
+
+    // A letter too: "y" before a NUL is the answer; after one it is none, which ends the run
+    // without a second question.
+    struct Case {
+        std::string answer;
+        bool replaced;  ///< the text file got the header of a new one
+    };
+    const Case cases[] = {{"y\0n\n"s, false}, {"n\0y\n"s, true}, {"\0y\n"s, false}};
+    for (const Case& c : cases) {
+        writeFile(dir.file("m.txt"), "old text");
+        r = run({"m.mac", "m.txt", "/T"}, c.answer);
+        EXPECT_EQ(r.console, banner() + "\r\n" + kAppendPrompt + "\r\n\r\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(readFile(dir.file("m.txt")) != "old text", c.replaced) << r.console;
+    }
 }
 
 TEST_F(PromptsTest, AnswerOfBlanksNamesEveryFileOfTheDirectory) {

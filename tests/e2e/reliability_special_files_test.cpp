@@ -2,10 +2,8 @@
 // them with the built olvx.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "e2e/olvx_runner.h"
@@ -21,7 +19,7 @@ const std::string kCompiled =
     bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0,                   // header
            1,    0,    59,  0,   0,   0,    3,                   // f1 CursorDown
            4,    0,    60,  0,   0,   0,    40, 'a', 40, 'b'});  // f2 "ab"
-const std::string kOldBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 2, 0, 61, 0, 0, 0, 6, 6});
+const std::string kOldBinary = macroFile({record(61, "\x06\x06")});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 const std::string kTwoDots = "..\r\n";
 // The host says why: the file system is full.
@@ -33,19 +31,11 @@ bool isCharacterDevice(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-/// Names in `dir` that look like a temporary file of ours.
-std::vector<std::string> temporaries(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const std::string& name : listDirectory(dir))
-        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
-    return found;
-}
-
 TEST(SpecialOutputFiles, DevNullIsWrittenInPlaceByBothRuns) {
     TempDir dir;
     writeFile(dir.file("in.txt"), kText);
     writeFile(dir.file("in.mac"), kCompiled);
-    std::vector<std::string> before = temporaries("/dev");
+    std::vector<std::string> before = temporariesIn("/dev");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/dev/null", "in.txt", "/B", "/A-"},
           std::vector<std::string>{"in.mac", "/dev/null", "/T", "/A-"},
@@ -54,9 +44,29 @@ TEST(SpecialOutputFiles, DevNullIsWrittenInPlaceByBothRuns) {
         EXPECT_EQ(r.console, banner() + kTwoDots) << args[2] << args[3];
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(isCharacterDevice("/dev/null"));
-        EXPECT_EQ(temporaries("/dev"), before);
+        EXPECT_EQ(temporariesIn("/dev"), before);
     }
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"in.mac", "in.txt"}));
+}
+
+TEST(SpecialInputFiles, AFailedReadOfTheTextNamesTheHostsReason) {
+    // The process's own memory: a regular file whose first page no process has mapped, so
+    // that every read of it fails with EIO.
+    const std::string memory = "/proc/self/mem";
+    if (testingWindowsProgram() || !fs::exists(memory)) GTEST_SKIP() << "no " << memory;
+    TempDir dir;
+    for (const char* append : {"/A-", "/A"}) {
+        writeFile(dir.file("old.mac"), kOldBinary);
+        RunResult r = runOlvx({"new.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+            << append;
+        EXPECT_EQ(r.exitCode, 1);
+        r = runOlvx({"old.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+            << append;
+        EXPECT_EQ(readFile(dir.file("old.mac")), kOldBinary);
+        EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"old.mac"});
+    }
 }
 
 TEST(SpecialOutputFiles, AnOutputFileThatIsALinkStaysALink) {
@@ -85,17 +95,15 @@ TEST(SpecialOutputFiles, AnOutputFileThatIsALinkStaysALink) {
     std::string text = readFile(dir.file("real/target.txt"));
     EXPECT_EQ(text, "*\r\n* Converted by OLVX from: " + dir.file("in.mac") +
                         "\r\n*\r\nf1      CursorDown\r\n\r\nf2      MacroBegin \"ab\"\r\n\r\n");
-    EXPECT_TRUE(temporaries(dir.path()).empty());
-    EXPECT_TRUE(temporaries(dir.file("real")).empty());
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
+    EXPECT_TRUE(temporariesIn(dir.file("real")).empty());
 }
 
 /// Runs `script` with `sh` in a mount namespace of its own, where it may mount a tmpfs: as
 /// root directly, otherwise in a user namespace. Returns false when the host allows neither.
 bool runInMountNamespace(const std::string& script, const std::string& marker) {
-    std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-    std::string command = unshare + " sh " + script + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) && fileExists(marker);
+    RunResult run = runProcess({"unshare", ::geteuid() == 0 ? "-m" : "-rm", "sh", script});
+    return run.exitCode < 128 && fileExists(marker);
 }
 
 /// Each run of the script left its exit code in <run>.rc and its console in <run>.out: every one

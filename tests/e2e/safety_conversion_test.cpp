@@ -13,7 +13,7 @@
 namespace olvx::e2e::safety {
 namespace {
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0});
+const std::string kHeader = kMacroFileHeader;
 /// f1 CursorDown, f2 CursorUp.
 const std::string kTwoMacros = kHeader + bytes({1, 0, 59, 0, 0, 0, 3, 1, 0, 60, 0, 0, 0, 6});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";

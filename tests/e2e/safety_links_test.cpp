@@ -9,10 +9,10 @@ namespace olvx::e2e::safety {
 namespace {
 
 // Files of the kind that each run may replace.
-const std::string kVictim = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 1, 0, 61, 0, 0, 0, 6});
+const std::string kVictim = macroFile({record(61, "\x06")});
 const std::string kVictimText = "the victim's own bytes";
 const std::string kText = "f1 CursorDown\n";
-const std::string kCompiled = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 1, 0, 59, 0, 0, 0, 3});
+const std::string kCompiled = macroFile({record(59, "\x03")});
 
 constexpr uid_t kNobody = 65534;
 

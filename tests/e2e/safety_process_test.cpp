@@ -18,7 +18,7 @@ TEST(ClosedDescriptors, TheConsoleNeverGoesIntoTheOutputFile) {
     text += "f3 CursorUp\n";
     writeFile(dir.file("in.txt"), text);
     // A binary macro file of 580 records that each end in a cut-short Jump: one warning each.
-    std::string binary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0});
+    std::string binary = kMacroFileHeader;
     for (int i = 0; i < 580; ++i) binary += bytes({1, 0, 59 + i % 10, 0, 0, 0, 158});
     writeFile(dir.file("warn.mac"), binary);
     ASSERT_EQ(runShell(olvxCommand() + " expected.mac in.txt /B /A- /E32767", dir.path()).code, 0);

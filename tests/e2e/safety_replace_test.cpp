@@ -8,10 +8,10 @@
 namespace olvx::e2e::safety {
 namespace {
 
-const std::string kOldBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 2, 0, 61, 0, 0, 0, 6, 6});
+const std::string kOldBinary = macroFile({record(61, "\x06\x06")});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 const std::string kText = "f1 CursorDown\n";
-const std::string kCompiled = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 1, 0, 59, 0, 0, 0, 3});
+const std::string kCompiled = macroFile({record(59, "\x03")});
 
 struct stat statOf(const std::string& path) {
     struct stat st {};

@@ -42,7 +42,7 @@ inline Ended endedFrom(int status) {
 }
 
 /// A process started in the background, with standard output to `outputPath` (or /dev/null)
-/// and standard input from /dev/null; every signal at its default action.
+/// and standard input from /dev/null; every signal at its default action (startChild).
 class Background {
   public:
     Background(const std::vector<std::string>& argv, const std::string& directory,
@@ -53,17 +53,9 @@ class Background {
         args.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) ::signal(s, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             int in = ::open("/dev/null", O_RDONLY);
             int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            if (::chdir(directory.c_str()) != 0) ::_exit(126);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
+            startChild(args.data(), in, out, STDERR_FILENO, {}, directory);
         }
     }
     ~Background() {
@@ -135,14 +127,6 @@ inline bool nobodyCanRunOlvx() {
     if (!isRoot()) return false;
     std::string script = asNobody() + olvxCommand() + " '?' >/dev/null 2>&1";
     return std::system(script.c_str()) == 0;
-}
-
-/// The temporary files left in a directory.
-inline std::vector<std::string> temporariesIn(const std::string& directory) {
-    std::vector<std::string> found;
-    for (const std::string& name : listDirectory(directory))
-        if (name.find(".olvx-") != std::string::npos) found.push_back(name);
-    return found;
 }
 
 inline std::string console(const std::string& path) {

@@ -8,7 +8,7 @@
 namespace olvx::e2e::safety {
 namespace {
 
-const std::string kOldBinary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0, 2, 0, 61, 0, 0, 0, 6, 6});
+const std::string kOldBinary = macroFile({record(61, "\x06\x06")});
 const std::string kOldText = "* kept as it was\r\nf9 BegLine\r\n";
 
 /// Starts `olvx out.mac fifo /B /A-`, feeds one definition through the FIFO and keeps it open,

@@ -223,7 +223,7 @@ TEST(Salvage, WritesItsOutputAsSafelyAsEveryRun) {
     EXPECT_EQ(readFile(dir.file("rc")), "1\n");
     EXPECT_NE(readFile(dir.file("console")).find("Error writing output file"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("old.txt")), "old text\r\n");
-    EXPECT_TRUE(safety::temporariesIn(dir.path()).empty());
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
 
     // --check tells the same and writes nothing.
     r = runOlvx({"--salvage", "bad.mac", "none.txt", "--check"}, {"", dir.path(), {}});

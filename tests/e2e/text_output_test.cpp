@@ -12,37 +12,8 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kFileHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+const std::string kFileHeader = kMacroFileHeader;
 const std::string kEnd = "\r\n\r\n";
-
-std::string word(std::uint16_t value) {
-    return bytes({value & 0xFF, value >> 8});
-}
-
-/// One macro record: body length, first key, second key, body.
-std::string record(std::uint16_t firstKey, std::uint16_t secondKey, const std::string& body) {
-    return word(static_cast<std::uint16_t>(body.size())) + word(firstKey) + word(secondKey) + body;
-}
-
-std::string record(std::uint16_t firstKey, const std::string& body) {
-    return record(firstKey, 0, body);
-}
-
-std::string macroFile(const std::vector<std::string>& records) {
-    std::string file = kFileHeader;
-    for (const std::string& r : records) file += r;
-    return file;
-}
-
-/// A body made of 40 pairs, one for each character.
-std::string literals(const std::string& text) {
-    std::string body;
-    for (char c : text) {
-        body += '\x28';
-        body += c;
-    }
-    return body;
-}
 
 std::string headerComment(const std::string& binaryPath) {
     return "*\r\n* Converted by OLVX from: " + binaryPath + "\r\n*\r\n";
@@ -206,8 +177,7 @@ TEST(TextOutput, MoreThan128Jumps) {
         text += "\r\n        Jump";
         ++line;
         if (k >= 128) {
-            warnings += "\r\nOLVX Warning (" + std::to_string(line) +
-                        ",13):  Too many jumps--label not generated.";
+            warnings += warning(line, 13, "Too many jumps--label not generated.");
         }
         text += "\r\n        " + label;
         ++line;

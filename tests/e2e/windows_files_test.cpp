@@ -18,7 +18,7 @@
 namespace olvx::e2e {
 namespace {
 
-const std::string kHeader = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+const std::string kHeader = kMacroFileHeader;
 /// One macro, f1 bound to CursorUp.
 const std::string kBinary = kHeader + bytes({0x01, 0x00, 0x3B, 0x00, 0x00, 0x00, 0x06});
 const std::string kOldText = "old text, kept unless replaced\r\n";
@@ -28,10 +28,6 @@ std::string windowsName(const std::string& path) {
     std::string name = "z:" + path;
     std::replace(name.begin(), name.end(), '/', '\\');
     return name;
-}
-
-std::string error(const std::string& text) {
-    return "\r\nOLVX Error:  " + text + "\a";
 }
 
 class WindowsProgram : public ::testing::Test {

@@ -19,6 +19,7 @@
 
 #include "format/macro_decoder.h"
 #include "format/macro_file.h"
+#include "support/macro_bytes.h"
 
 namespace olvx::reliability {
 
@@ -64,11 +65,6 @@ inline bool isFirstByteOnly(std::uint8_t opcode) {
            opcode == op::UnknownCommand;
 }
 
-inline void appendWord(std::string& out, std::uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-
 /// The records of a file as the loader takes it (header, record walk, CR LF trailer), or
 /// nothing when the loader rejects the file: the program's own checks and record decoder.
 inline std::optional<std::vector<Record>> parseMacroFile(std::span<const std::uint8_t> data) {
@@ -85,13 +81,9 @@ inline std::optional<std::vector<Record>> parseMacroFile(std::span<const std::ui
 
 /// The file that the binary output run writes for these records (byte 6 of the header is 0).
 inline std::string buildMacroFile(const std::vector<Record>& records) {
-    std::string out = {'\xFF', '\xFF', 'T', 'A', 'K', '\x12', '\0'};
-    for (const Record& record : records) {
-        appendWord(out, static_cast<std::uint16_t>(record.body.size()));
-        appendWord(out, record.firstKey);
-        appendWord(out, record.secondKey);
-        out.append(record.body.begin(), record.body.end());
-    }
+    std::string out = testing::kMacroFileHeader;
+    for (const Record& r : records)
+        out += testing::record(r.firstKey, r.secondKey, std::string(r.body.begin(), r.body.end()));
     return out;
 }
 

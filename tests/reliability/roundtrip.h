@@ -26,11 +26,9 @@ struct RunOutcome {
 /// Runs the program on `host` (its files in memory) with the arguments, as one execution of
 /// olvx.
 inline RunOutcome runInMemory(TestPlatform& host, const std::vector<std::string>& arguments) {
-    RunContext ctx(host);
-    ctx.arguments = arguments;
     host.console.clear();
     RunOutcome outcome;
-    outcome.exitCode = runProgram(ctx);
+    outcome.exitCode = runProgram(host, arguments);
     outcome.console = host.console;
     return outcome;
 }

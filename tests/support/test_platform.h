@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class TestPlatform : public Platform {
     std::string directory;
     /// A path that the look-up reports as not writable, whoever runs the test.
     std::string readOnlyPath;
+    /// False: a host that has no words for its errors.
+    bool describesErrors = true;
 
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
@@ -82,6 +85,9 @@ class TestPlatform : public Platform {
         inputPosition += n;
         return static_cast<long>(n);
     }
+    /// Standard error is the console's string too.
+    bool writeStandardError(std::span<const char> bytes) override { return writeConsole(bytes); }
+    bool outputIsErrorStream() override { return false; }
 
     int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
         if (fails(FileOp::Open, path)) return failError_;
@@ -156,15 +162,46 @@ class TestPlatform : public Platform {
         return store().listDirectory(path);
     }
     std::uint32_t newFileMode() override { return store().newFileMode(); }
+    std::string currentDirectoryOfDrive(char /*drive*/) override { return {}; }
+
+    // What this host does without, on disk as in memory: the standard streams as files, error
+    // descriptions, links, owners, locks, handle status, reads at an offset, handle copies and
+    // stopping signals.
+    int openStandardStream(bool /*output*/, PlatformHandle& handle) override {
+        handle = kNoHandle;
+        return ENOTSUP;
+    }
+    /// The host's words for an error, on disk and in memory alike, so that a message names
+    /// the reason as the program would; none when `describesErrors` is false.
+    std::string describeError(int error) override {
+        return describesErrors ? hostPlatform().describeError(error) : std::string();
+    }
+    bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
+    std::optional<std::uint32_t> callerUser() override { return std::nullopt; }
+    int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,
+                       std::uint32_t /*group*/) override {
+        return ENOTSUP;
+    }
+    bool statHandle(PlatformHandle /*handle*/, HandleStatus& /*status*/) override { return false; }
+    int lockHandle(PlatformHandle /*handle*/) override { return ENOTSUP; }
+    int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                     std::span<std::uint8_t> /*bytes*/, std::size_t& done) override {
+        done = 0;
+        return ENOTSUP;
+    }
+    int duplicateHandle(PlatformHandle /*handle*/, PlatformHandle& copy) override {
+        copy = kNoHandle;
+        return ENOTSUP;
+    }
+    void guardTemporary(const std::string* /*path*/) override {}
+    void guardAppend(PlatformHandle /*handle*/, std::uint64_t /*size*/) override {}
+    void holdSignals(bool /*hold*/) override {}
 
   private:
     /// Files held in `TestPlatform::files`, with a handle for each open one.
-    class MemoryFiles : public Platform {
+    class MemoryFiles : public FileSystem {
       public:
         explicit MemoryFiles(TestPlatform& owner) : files_(owner.files), owner_(owner) {}
-
-        bool writeConsole(std::span<const char>) override { return false; }
-        long readConsole(std::span<char>) override { return -1; }
 
         int openHandle(const std::string& path, OpenKind kind, PlatformHandle& handle) override {
             auto it = files_.find(path);
@@ -267,6 +304,24 @@ class TestPlatform : public Platform {
         }
         std::uint32_t newFileMode() override { return 0644; }
 
+        int openStandardStream(bool, PlatformHandle& handle) override {
+            handle = kNoHandle;
+            return ENOTSUP;
+        }
+        int readHandleAt(PlatformHandle, std::uint64_t, std::span<std::uint8_t>,
+                         std::size_t& done) override {
+            done = 0;
+            return ENOTSUP;
+        }
+        bool statHandle(PlatformHandle, HandleStatus&) override { return false; }
+        int duplicateHandle(PlatformHandle, PlatformHandle& copy) override {
+            copy = kNoHandle;
+            return ENOTSUP;
+        }
+        int lockHandle(PlatformHandle) override { return ENOTSUP; }
+        std::string currentDirectoryOfDrive(char) override { return {}; }
+        std::string describeError(int) override { return {}; }
+
       private:
         struct Open {
             std::string path;
@@ -294,7 +349,7 @@ class TestPlatform : public Platform {
         int temporaries_ = 0;
     };
 
-    Platform& store() { return memory_ ? *memory_ : hostPlatform(); }
+    FileSystem& store() { return memory_ ? static_cast<FileSystem&>(*memory_) : hostPlatform(); }
 
     bool fails(FileOp op, const std::string& path) {
         ++counts_[static_cast<int>(op)];

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "e2e/olvx_runner.h"
 #include "reliability/fuzz_checks.h"
 #include "reliability/salvage_checks.h"
+#include "support/temp_dir.h"
 
 namespace olvx::reliability {
 namespace {
@@ -38,9 +38,9 @@ TEST_P(FuzzReplay, EverySavedInputPassesItsCheck) {
     for (const char* kind : {"corpus", "regressions"}) {
         fs::path dir = fs::path(OLVX_SOURCE_DIR) / "fuzz" / kind / target.name;
         if (!fs::is_directory(dir)) continue;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            std::string input = e2e::readFile(entry.path().string());
-            EXPECT_EQ(target.check(bytesOf(input)), "") << entry.path();
+        for (const std::string& name : olvx::testing::listDirectory(dir.string())) {
+            std::string input = olvx::testing::readFile((dir / name).string());
+            EXPECT_EQ(target.check(bytesOf(input)), "") << dir / name;
             ++replayed;
         }
     }

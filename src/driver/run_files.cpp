@@ -1,0 +1,89 @@
+// The files of a run, and their failures turned into messages.
+#include "driver/run_files.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "diag/printable_name.h"
+#include "format/macro_image.h"
+
+namespace olvx {
+
+bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo& file,
+                       FileRole role, const IoResult& result) {
+    if (!result.failed()) return false;
+    const bool write = role == FileRole::Output;
+    if (!write && !reporter.runIsGood()) return false;
+
+    const int status = result.status;
+    std::string text;
+    DiagnosticCode code = DiagnosticCode::Other;
+    if (status == IoLinkNotFollowed) {
+        text = "Output file " + printableName(file.name) + " is a link that may not be followed.";
+    } else {
+        text = write ? kWriteFailedMessage : kReadFailedMessage;
+        code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
+        if (status == IoNotAFileName)
+            text += " (not a file name)";
+        else
+            text += ioFailureReason(platform, result);
+        if (isDamagedStatus(status)) text += "; the file may be damaged";
+    }
+    reporter.error(code, text);
+    return true;
+}
+
+IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle) {
+    if (!file.standardStream) return ioResult(openFile(platform, file.name, mode, handle));
+    handle = FileHandle{};
+    return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
+}
+
+IoResult readWholeFile(FileSystem& platform, FileHandle& file, std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t kReadBlock = std::size_t{64} << 10;
+    std::vector<std::uint8_t> block(kReadBlock);
+    for (;;) {
+        std::size_t done = 0;
+        const IoResult result = ioResult(readFileBlock(platform, file, block, done));
+        if (result.failed() || done == 0) return result;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(done));
+    }
+}
+
+bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
+                        bool textOutput) {
+    if (output.standardStream) return true;
+    // Devices and pipes are written as they are, and are never read here.
+    PathStatus status = platform.statPath(output.name);
+    if (!status.exists || !status.isRegular) return true;
+    std::array<std::uint8_t, kHeaderSize> start{};
+    std::size_t done = 0;
+    PlatformHandle handle = kNoHandle;
+    int opened = platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    // A file that the user may write but not read is left to the opening for writing.
+    if (opened == EACCES || opened == EPERM) return true;
+    // A failure to look at the file that is to be written is a failure of the output.
+    if (opened == 0) {
+        opened = platform.readHandle(handle, start, done);
+        platform.closeHandle(handle);
+    }
+    if (opened != 0) {
+        reportFileFailure(reporter, platform, output, FileRole::Output, ioResult(opened));
+        return false;
+    }
+    // 0xFF 0xFF "TAK": the part of the header that every binary macro file has.
+    constexpr std::size_t kSignatureSize = 5;
+    const bool binary =
+        done >= kSignatureSize &&
+        std::equal(start.begin(), start.begin() + kSignatureSize, kMacroFileHeader.begin());
+    const bool otherKind = textOutput ? binary : done >= kHeaderSize && !binary;
+    if (!otherKind) return true;
+    std::string text = "Output file " + printableName(output.name);
+    text += textOutput ? " is not a text macro file; not replaced."
+                       : " is not a binary macro file; not replaced.";
+    reporter.error(text);
+    return false;
+}
+
+}  // namespace olvx

@@ -14,6 +14,7 @@
 #include "reliability/damage.h"
 #include "reliability/salvage_checks.h"
 #include "support/bytes.h"
+#include "support/macro_bytes.h"
 #include "support/xorshift.h"
 
 namespace olvx {
@@ -22,21 +23,14 @@ namespace {
 using reliability::DamageKind;
 using testing::byteList;
 
-const std::vector<std::uint8_t> kHeader = {0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00};
+using testing::bytes;
+using testing::record;
 
-std::vector<std::uint8_t> record(int key, std::vector<std::uint8_t> body, int secondKey = 0) {
-    std::vector<std::uint8_t> out = {
-        static_cast<std::uint8_t>(body.size() & 0xFF), static_cast<std::uint8_t>(body.size() >> 8),
-        static_cast<std::uint8_t>(key & 0xFF),         static_cast<std::uint8_t>(key >> 8),
-        static_cast<std::uint8_t>(secondKey & 0xFF),   static_cast<std::uint8_t>(secondKey >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
+const std::vector<std::uint8_t> kHeader = byteList(testing::kMacroFileHeader);
 
-std::vector<std::uint8_t> fileOf(const std::vector<std::vector<std::uint8_t>>& records) {
-    std::vector<std::uint8_t> out = kHeader;
-    for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
+/// The header and the records, as bytes.
+std::vector<std::uint8_t> fileOf(const std::vector<std::string>& records) {
+    return byteList(testing::macroFile(records));
 }
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
@@ -84,9 +78,9 @@ TEST(Inspect, EachCheckTellsWhereWhatAndWhatItTakes) {
     std::copy(kHeader.begin(), kHeader.end(), large.begin());
     std::vector<std::uint8_t> wrongMark = kHeader;
     wrongMark[5] = 0x13;
-    std::vector<std::uint8_t> overrun = fileOf({record(59, {5}), record(60, {5, 6})});
+    std::vector<std::uint8_t> overrun = fileOf({record(59, bytes({5})), record(60, bytes({5, 6}))});
     overrun.resize(overrun.size() - 1);
-    std::vector<std::uint8_t> shortHead = fileOf({record(59, {5})});
+    std::vector<std::uint8_t> shortHead = fileOf({record(59, bytes({5}))});
     shortHead.insert(shortHead.end(), {3, 0, 1});
     struct Case {
         const char* name;
@@ -127,7 +121,7 @@ TEST(Inspect, EachCheckTellsWhereWhatAndWhatItTakes) {
         EXPECT_EQ(first.text, c.text) << c.name;
     }
     // Every failing check is listed in the loader's order: here the size, then the walk.
-    std::vector<std::uint8_t> both = fileOf({record(59, std::vector<std::uint8_t>(4090, 5))});
+    std::vector<std::uint8_t> both = fileOf({record(59, std::string(4090, 5))});
     both.push_back(9);
     const Inspection inspection = inspect(both);
     ASSERT_EQ(inspection.breaks.size(), 2u);
@@ -152,9 +146,9 @@ TEST(Inspect, ListsEveryItemWithItsPlaceBytesNameAndJumpTarget) {
     // MacroBegin, InputCh 'a', Jump -4 (to InputCh), JTrue to the end, Jump into InputCh's
     // character, JFalse past the end, opcode 54 (no command), 187 (the command without a
     // name), and an isCurrChar whose character the end of the body cuts off.
-    const std::vector<std::uint8_t> body = {92,  40,   'a',  158, 0xFC, 0xFF, 157, 11,  0,
-                                            158, 0xF8, 0xFF, 156, 0x40, 0,    54,  187, 200};
-    const std::vector<std::uint8_t> file = fileOf({record(59, body, 267)});
+    const std::string body = bytes(
+        {92, 40, 'a', 158, 0xFC, 0xFF, 157, 11, 0, 158, 0xF8, 0xFF, 156, 0x40, 0, 54, 187, 200});
+    const std::vector<std::uint8_t> file = fileOf({record(59, 267, body)});
     const Inspection inspection = inspect(file);
     ASSERT_TRUE(inspection.valid());
     ASSERT_EQ(inspection.records.size(), 1u);
@@ -229,8 +223,9 @@ TEST(Salvage, AValidFileIsTheFileItselfAndItsTextIsTheTextOutput) {
 
 TEST(Salvage, ACutAtEveryOffsetKeepsEveryWholeRecordBeforeIt) {
     const std::vector<std::uint8_t> file =
-        fileOf({record(59, {92, 40, 'a', 158, 0xFC, 0xFF}), record(60, {3}),
-                record(305, {40, 'x', 40, 'y', 200, 'z'}), record(61, {1, 2, 3, 4, 5, 6, 7})});
+        fileOf({record(59, bytes({92, 40, 'a', 158, 0xFC, 0xFF})), record(60, bytes({3})),
+                record(305, bytes({40, 'x', 40, 'y', 200, 'z'})),
+                record(61, bytes({1, 2, 3, 4, 5, 6, 7}))});
     const Inspection original = inspect(file);
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
         const std::vector<std::uint8_t> damaged(file.begin(),
@@ -319,7 +314,8 @@ TEST(Salvage, EveryKindOfDamageGivesBackTheUntouchedRecords) {
 }
 
 TEST(Salvage, ADamagedHeaderIsPutRightWhenTheRecordsAreSound) {
-    const std::vector<std::uint8_t> file = fileOf({record(59, {3, 4}), record(60, {40, 'q'})});
+    const std::vector<std::uint8_t> file =
+        fileOf({record(59, bytes({3, 4})), record(60, bytes({40, 'q'}))});
     for (std::size_t i = 0; i < 7; ++i) {
         std::vector<std::uint8_t> damaged = file;
         damaged[i] ^= 0x5A;
@@ -334,10 +330,10 @@ TEST(Salvage, ADamagedHeaderIsPutRightWhenTheRecordsAreSound) {
 TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
     // Putting a CR before four of the ten LF bytes (GotoBlockEnd) would make the records fit
     // again; four bytes lost in one record are the likelier damage, and no byte is made up.
-    std::vector<std::uint8_t> body(10, 10);
-    body.insert(body.end(), {40, 'a', 40, 'b', 40, 'c', 40, 'd', 3});
+    const std::string body = std::string(10, 10) + bytes({40, 'a', 40, 'b', 40, 'c', 40, 'd', 3});
     const std::vector<std::uint8_t> file =
-        fileOf({record(59, {3}), record(60, body), record(61, {4, 5}), record(62, {6})});
+        fileOf({record(59, bytes({3})), record(60, body), record(61, bytes({4, 5})),
+                record(62, bytes({6}))});
     std::vector<std::uint8_t> damaged = file;
     damaged.erase(damaged.begin() + 30, damaged.begin() + 34);
     const SalvageResult result = salvage(damaged);
@@ -349,8 +345,8 @@ TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
     EXPECT_EQ(result.records[2].firstKey, 62);
 
     // Three CR LF pairs of one record that a transfer collapsed are undone.
-    std::vector<std::uint8_t> pairs = {40, 13, 10, 40, 13, 10, 40, 13, 10, 3};
-    const std::vector<std::uint8_t> typed = fileOf({record(59, pairs), record(60, {4})});
+    const std::string pairs = bytes({40, 13, 10, 40, 13, 10, 40, 13, 10, 3});
+    const std::vector<std::uint8_t> typed = fileOf({record(59, pairs), record(60, bytes({4}))});
     std::vector<std::uint8_t> collapsed;
     for (std::size_t i = 0; i < typed.size(); ++i)
         if (!(typed[i] == 13 && i + 1 < typed.size() && typed[i + 1] == 10))

@@ -1,5 +1,7 @@
 // The salvage of a damaged binary macro file: a text-mode transfer undone, the records found,
 // and a valid binary macro file and a text macro file made of them.
+#include "olvx/salvage.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -13,7 +15,6 @@
 #include "olvx/conversion.h"
 #include "olvx/diagnostic_list.h"
 #include "olvx/olvx.h"
-#include "olvx/salvage.h"
 #include "textout/text_sink.h"
 
 namespace olvx {

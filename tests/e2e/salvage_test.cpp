@@ -21,10 +21,6 @@ std::string asText(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<std::uint8_t> asBytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 /// The offset the listing's last line says the loader refuses the file at, or -1.
 long refusedAt(const std::string& listing) {
     const std::string marker = "the loader refuses it at offset ";
@@ -46,7 +42,7 @@ TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
     for (const char* target : {"text_output", "inspect"}) {
         const auto corpus = std::filesystem::path(OLVX_SOURCE_DIR) / "fuzz" / "corpus" / target;
         for (const auto& entry : std::filesystem::directory_iterator(corpus))
-            files.push_back(asBytes(readFile(entry.path().string())));
+            files.push_back(testing::byteList(readFile(entry.path().string())));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         writeFile(dir.file("in.mac"), asText(files[i]));
@@ -62,9 +58,8 @@ TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
 TEST(Inspect, ListsTheHeaderRecordsItemsAndTheBreak) {
     TempDir dir;
     // f1: MacroBegin, InputCh 'a', Jump -4; then a record whose body runs past the end.
-    writeFile(dir.file("a.mac"),
-              bytes({0xFF, 0xFF, 'T', 'A', 'K',  0x12, 0x00, 6, 0,  59, 0, 0, 0,
-                     92,   40,   'a', 158, 0xFC, 0xFF, 9,    0, 60, 0,  0, 0, 3}));
+    writeFile(dir.file("a.mac"), macroFile({record(59, bytes({92, 40, 'a', 158, 0xFC, 0xFF}))}) +
+                                     word(9) + word(60) + word(0) + bytes({3}));
     RunResult r = runOlvx({"--inspect", "a.mac"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.console,
@@ -101,7 +96,7 @@ TEST(Inspect, ListsTheHeaderRecordsItemsAndTheBreak) {
         << piped.console;
 
     // A valid file, and one that cannot be read.
-    writeFile(dir.file("b.mac"), bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00}));
+    writeFile(dir.file("b.mac"), macroFile({}));
     r = runOlvx({"--inspect", "b.mac"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.console.find("b.mac: a valid Olvan binary macro file of 0 records\n"),
@@ -139,22 +134,23 @@ TEST(Salvage, WritesTextThatCompilesBackToTheRecordsGotBack) {
         // /B writes the records as a valid binary macro file, which the text compiles back to.
         r = runOlvx({"--salvage", "bad.mac", "got.mac", "/B", "--quiet"}, {"", dir.path(), {}});
         EXPECT_EQ(r.exitCode, 0) << r.console;
-        const std::vector<std::uint8_t> binary = asBytes(readFile(dir.file("got.mac")));
+        const std::vector<std::uint8_t> binary = testing::byteList(readFile(dir.file("got.mac")));
         EXPECT_EQ(binary, salvage(damaged.bytes).binary);
         EXPECT_EQ(reliability::referenceLoaderBreak(binary), -1);
         // Records of damaged bytes need not have a text form that compiles back to them byte
         // for byte (an opcode above 201, two keys); the text compiles, and its file is valid.
         r = runOlvx({"again.mac", "got.txt", "/B", "/A-", "--quiet"}, {"", dir.path(), {}});
         EXPECT_EQ(r.exitCode, 0) << r.console;
-        EXPECT_EQ(reliability::referenceLoaderBreak(asBytes(readFile(dir.file("again.mac")))), -1)
+        EXPECT_EQ(
+            reliability::referenceLoaderBreak(testing::byteList(readFile(dir.file("again.mac")))),
+            -1)
             << reliability::damageName(kind);
     }
 }
 
 TEST(Salvage, AValidFileComesBackAsItselfAndAsTheTextOutputsMacros) {
     TempDir dir;
-    const std::string file =
-        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4});
+    const std::string file = macroFile({record(59, bytes({3, 4}))});
     writeFile(dir.file("a.mac"), file);
     RunResult r = runOlvx({"--salvage", "a.mac", "b.mac", "/B", "--quiet"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 0);
@@ -198,11 +194,11 @@ TEST(Salvage, RefusesWhatItCannotDoAndWritesNothing) {
 
 TEST(Salvage, WritesItsOutputAsSafelyAsEveryRun) {
     TempDir dir;
-    const std::string damaged =
-        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4, 40, 0, 60});
+    // A record whose body runs past the end of the data follows one whole record.
+    const std::string damaged = macroFile({record(59, bytes({3, 4}))}) + bytes({40, 0, 60});
     writeFile(dir.file("bad.mac"), damaged);
     // Text is not written over a binary macro file, nor a binary over a text file.
-    const std::string binary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+    const std::string binary = macroFile({});
     writeFile(dir.file("keep.mac"), binary);
     writeFile(dir.file("keep.txt"), "f1 CursorDown\r\n");
     RunResult r = runOlvx({"--salvage", "bad.mac", "keep.mac"}, {"", dir.path(), {}});

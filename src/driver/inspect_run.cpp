@@ -1,6 +1,7 @@
 // --inspect: the file read whole, inspected by the core, and listed as text or JSON.
 #include "driver/inspect_run.h"
 
+#include <algorithm>
 #include <array>
 
 #include "diag/message_text.h"
@@ -9,23 +10,13 @@
 #include "driver/prompts.h"
 #include "driver/run_files.h"
 #include "format/macro_image.h"
+#include "olvx/record_walk.h"
 
 namespace olvx {
 namespace {
 
 /// The bytes column of the listing: a record's head, six bytes, and room to spare.
 constexpr std::size_t kBytesColumn = 22;
-
-std::string hexNumber(std::size_t value, std::size_t digits) {
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[value & 15]);
-        value >>= 4;
-    } while (value != 0);
-    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-    return text;
-}
 
 std::string offsetText(std::size_t offset) {
     return hexNumber(offset, 6);
@@ -59,22 +50,7 @@ std::string keyText(std::uint16_t code, std::string_view name) {
     return std::string(name) + " (" + std::to_string(code) + ")";
 }
 
-std::string_view checkName(FileCheck check) {
-    switch (check) {
-        case FileCheck::Size:
-            return "size";
-        case FileCheck::Header:
-            return "header";
-        case FileCheck::HeaderSize:
-            return "header size";
-        case FileCheck::RecordHead:
-            return "record head";
-        case FileCheck::RecordBody:
-            return "record body";
-    }
-    return {};
-}
-
+/// The check as JSON names it ("header-size").
 std::string_view checkKey(FileCheck check) {
     switch (check) {
         case FileCheck::Size:
@@ -89,6 +65,13 @@ std::string_view checkKey(FileCheck check) {
             return "record-body";
     }
     return {};
+}
+
+/// The check as the listing names it ("header size").
+std::string checkName(FileCheck check) {
+    std::string name(checkKey(check));
+    std::replace(name.begin(), name.end(), '-', ' ');
+    return name;
 }
 
 std::string_view operandKey(Operand operand) {
@@ -273,7 +256,7 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
     }
     for (const FileBreak& found : inspection.breaks)
         addLine(out, found.offset, {}, 0,
-                "break (" + std::string(checkName(found.check)) + "): " + found.text);
+                "break (" + checkName(found.check) + "): " + found.text);
     out += printableName(name);
     if (inspection.valid()) {
         const std::size_t count = inspection.records.size();
@@ -282,7 +265,7 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
     } else {
         const FileBreak& first = inspection.breaks.front();
         out += ": not a valid Olvan binary macro file; the loader refuses it at offset " +
-               offsetText(first.offset) + " (" + std::string(checkName(first.check)) + ")\n";
+               offsetText(first.offset) + " (" + checkName(first.check) + ")\n";
     }
     return out;
 }

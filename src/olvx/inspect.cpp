@@ -14,27 +14,11 @@ namespace olvx {
 namespace {
 
 std::string hexByte(std::int64_t value) {
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string text = "0x";
-    text += kDigits[static_cast<std::size_t>(value >> 4) & 15];
-    text += kDigits[static_cast<std::size_t>(value) & 15];
-    return text;
+    return "0x" + hexNumber(static_cast<std::uint8_t>(value), 2);
 }
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
-}
-
-Operand operandOf(OperandShape shape) {
-    switch (shape) {
-        case OperandShape::Character:
-            return Operand::Character;
-        case OperandShape::JumpOffset:
-            return Operand::Label;
-        case OperandShape::None:
-            break;
-    }
-    return Operand::None;
 }
 
 std::string_view keyName(std::uint16_t code) {
@@ -59,7 +43,7 @@ std::vector<InspectedItem> inspectBody(std::span<const std::uint8_t> body, std::
         const CommandEntry* command = commandByOpcode(item.opcode);
         shown.named = command != nullptr;
         shown.name = command == nullptr ? std::string_view{} : command->name;
-        shown.operand = operandOf(item.shape);
+        shown.operand = namedOperand(item.shape);
         shown.complete = item.complete;
         shown.character = -1;
         shown.jumpTarget = -1;
@@ -87,6 +71,17 @@ std::vector<InspectedItem> inspectBody(std::span<const std::uint8_t> body, std::
 }
 
 }  // namespace
+
+std::string hexNumber(std::uint64_t value, std::size_t digits) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 15]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    return text;
+}
 
 FileBreak describeBreak(const MacroFileBreak& found) {
     FileBreak shown{

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "reliability/salvage_checks.h"
 #include "support/bytes.h"
 #include "support/macro_bytes.h"
+#include "support/temp_dir.h"
 #include "support/xorshift.h"
 
 namespace olvx {
@@ -33,26 +32,15 @@ std::vector<std::uint8_t> fileOf(const std::vector<std::string>& records) {
     return byteList(testing::macroFile(records));
 }
 
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 /// Generated files, their damaged copies, and every fuzz corpus file (whole, and without the
 /// four layout bytes the text output targets take first).
 std::vector<std::vector<std::uint8_t>> filesToInspect() {
-    std::vector<std::vector<std::uint8_t>> files;
     reliability::Random random(7);
-    for (int n = 0; n < 200; ++n) {
-        const auto kind = static_cast<DamageKind>(n % reliability::kDamageKinds);
-        std::vector<std::uint8_t> file = reliability::fileToDamage(random, kind);
-        files.push_back(reliability::damageFile(random, file, kind).bytes);
-        files.push_back(std::move(file));
-    }
+    std::vector<std::vector<std::uint8_t>> files = reliability::filesAndDamagedCopies(random, 200);
     const auto corpus = std::filesystem::path(OLVX_SOURCE_DIR) / "fuzz" / "corpus";
     for (const auto& target : std::filesystem::directory_iterator(corpus)) {
         for (const auto& entry : std::filesystem::directory_iterator(target.path())) {
-            std::vector<std::uint8_t> bytes = readBytes(entry.path());
+            std::vector<std::uint8_t> bytes = byteList(testing::readFile(entry.path().string()));
             if (bytes.size() > 4) files.emplace_back(bytes.begin() + 4, bytes.end());
             files.push_back(std::move(bytes));
         }

@@ -15,23 +15,14 @@
 #include "olvx/conversion.h"
 #include "olvx/diagnostic_list.h"
 #include "olvx/olvx.h"
+#include "olvx/record_walk.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
 
-std::string hex(std::size_t value) {
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value & 15]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + digits;
-}
-
 std::string place(std::size_t offset) {
-    return std::to_string(offset) + " (" + hex(offset) + ")";
+    return std::to_string(offset) + " (0x" + hexNumber(offset) + ")";
 }
 
 std::string_view stateText(RecordState state) {

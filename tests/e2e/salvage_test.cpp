@@ -31,14 +31,8 @@ long refusedAt(const std::string& listing) {
 
 TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
     TempDir dir;
-    std::vector<std::vector<std::uint8_t>> files;
     reliability::Random random(5);
-    for (int n = 0; n < 24; ++n) {
-        const auto kind = static_cast<DamageKind>(n % reliability::kDamageKinds);
-        std::vector<std::uint8_t> file = reliability::fileToDamage(random, kind);
-        files.push_back(reliability::damageFile(random, file, kind).bytes);
-        files.push_back(std::move(file));
-    }
+    std::vector<std::vector<std::uint8_t>> files = reliability::filesAndDamagedCopies(random, 24);
     for (const char* target : {"text_output", "inspect"}) {
         const auto corpus = std::filesystem::path(OLVX_SOURCE_DIR) / "fuzz" / "corpus" / target;
         for (const auto& entry : std::filesystem::directory_iterator(corpus))

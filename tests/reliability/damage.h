@@ -196,4 +196,18 @@ inline std::vector<std::uint8_t> fileToDamage(Random& random, DamageKind kind) {
                                              : generatedFile(random);
 }
 
+/// `count` generated files, each damaged in the next of the kinds in turn, and each followed
+/// by its damaged copy.
+inline std::vector<std::vector<std::uint8_t>> filesAndDamagedCopies(Random& random, int count) {
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int n = 0; n < count; ++n) {
+        const auto kind = static_cast<DamageKind>(static_cast<std::size_t>(n) % kDamageKinds);
+        std::vector<std::uint8_t> file = fileToDamage(random, kind);
+        std::vector<std::uint8_t> damaged = damageFile(random, file, kind).bytes;
+        files.push_back(std::move(file));
+        files.push_back(std::move(damaged));
+    }
+    return files;
+}
+
 }  // namespace olvx::reliability

@@ -255,8 +255,7 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
                     std::to_string(after) + (after == 1 ? " byte" : " bytes") + " after it");
     }
     for (const FileBreak& found : inspection.breaks)
-        addLine(out, found.offset, {}, 0,
-                "break (" + checkName(found.check) + "): " + found.text);
+        addLine(out, found.offset, {}, 0, "break (" + checkName(found.check) + "): " + found.text);
     out += printableName(name);
     if (inspection.valid()) {
         const std::size_t count = inspection.records.size();

@@ -56,6 +56,18 @@ bool acceptableRecord(std::span<const std::uint8_t> data, std::size_t offset) {
            (secondKey == 0 || keyByCode(secondKey) != nullptr);
 }
 
+/// A record of the walk from the header: acceptable, or one whose second key code no key of
+/// the table has (a macro may be put on a key by its code) when an acceptable record or the
+/// end of the data follows it.
+bool walkedRecord(std::span<const std::uint8_t> data, std::size_t offset) {
+    if (acceptableRecord(data, offset)) return true;
+    const std::size_t end = recordEnd(data, offset);
+    if (end == 0) return false;
+    const std::size_t length = end - offset - kRecordHeaderSize;
+    return length != 0 && length <= kMaxBodyLength && readWord(data, offset + 2) != 0 &&
+           (end == data.size() || acceptableRecord(data, end));
+}
+
 /// How many plausible records follow each other from `offset`, up to `enough`.
 int plausibleRun(std::span<const std::uint8_t> data, std::size_t offset, int enough) {
     int run = 0;
@@ -109,7 +121,7 @@ class Planner {
         RecordDecoder decoder(data_);
         MacroFileRecord record;
         std::size_t stop = decoder.position();
-        while (acceptableRecord(data_, stop) && decoder.next(record)) {
+        while (walkedRecord(data_, stop) && decoder.next(record)) {
             keep(stop, PlannedState::Intact);
             stop = decoder.position();
         }
@@ -165,9 +177,12 @@ class Planner {
             // Bytes lost or gained inside the last record of the walk leave its length pointing
             // past the records that follow it: a chain to the end that begins inside it shows
             // that it holds the start of the next record, so it is damaged and gives way.
+            // A chain that would not fit in a binary macro file after the records before it
+            // would not be kept, and shows nothing.
             const std::size_t last = plan_.records.back().offset;
             for (std::size_t offset = last + 1; offset < from; ++offset) {
                 if (reachesEnd_[offset] == 0 || !acceptableRecord(data_, offset)) continue;
+                if (last + (data_.size() - offset) > MaxBinaryFileSize) continue;
                 plan_.records.pop_back();
                 from = last;
                 break;
@@ -258,6 +273,14 @@ bool plausibleRecord(std::span<const std::uint8_t> data, std::size_t offset) {
     const std::uint16_t secondKey = readWord(data, offset + 4);
     if (firstKey == 0 || (secondKey != 0 && keyByCode(secondKey) == nullptr)) return false;
     return bodyDecodes(data.subspan(offset + kRecordHeaderSize, length));
+}
+
+std::size_t lastWalkedRecord(std::span<const std::uint8_t> data) {
+    std::size_t last = 0;
+    for (std::size_t offset = kHeaderSize; walkedRecord(data, offset);
+         offset = recordEnd(data, offset))
+        last = offset;
+    return last;
 }
 
 SalvagePlan planSalvage(std::span<const std::uint8_t> data) {

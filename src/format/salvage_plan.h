@@ -42,6 +42,11 @@ struct SalvagePlan {
 /// three plausible records, and goes on from where such a chain stops.
 SalvagePlan planSalvage(std::span<const std::uint8_t> data);
 
+/// The head of the last record that the walk from the header takes before its break or its
+/// first record that is not plausible in its head (the records planSalvage keeps as the walk
+/// found them), or 0 when it takes none.
+std::size_t lastWalkedRecord(std::span<const std::uint8_t> data);
+
 /// True when the record at `offset` of `data` is whole and plausible (as planSalvage says).
 bool plausibleRecord(std::span<const std::uint8_t> data, std::size_t offset);
 

@@ -64,8 +64,8 @@ struct Choice {
 
 class Search {
   public:
-    Search(std::span<const std::uint8_t> damaged, TransferKind kind)
-        : damaged_(damaged), kind_(kind) {}
+    Search(std::span<const std::uint8_t> damaged, TransferKind kind, std::size_t walked = 0)
+        : damaged_(damaged), kind_(kind), walked_(walked) {}
 
     std::optional<UndoneTransfer> run() {
         std::size_t d = 0;
@@ -121,6 +121,8 @@ class Search {
             // A CR before an LF in the damaged bytes was not part of a pair, which would have
             // been made LF: the LF itself then stood for CR LF.
             const bool afterCr = d > 0 && damaged_[d - 1] == kCr;
+            // An LF within the records the walk from the header vouches for stood alone.
+            if (!afterCr && d < walked_) return emit(structure, byte, d++);
             if (!afterCr && !secondReading && !enterChoice(d, structure)) return false;
             const std::size_t from = d++;
             if (afterCr || secondReading) {
@@ -140,6 +142,7 @@ class Search {
 
     std::span<const std::uint8_t> damaged_;
     TransferKind kind_;
+    std::size_t walked_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::size_t> origin_;
     std::vector<Choice> choices_;
@@ -284,13 +287,14 @@ bool holdsLf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> damaged) {
+std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> damaged,
+                                               std::size_t walked) {
     // A CR put before every LF at most doubles the file; a collapse only shortens it.
     if (damaged.size() <= 2 * std::size_t{MaxBinaryFileSize} && holdsCrLf(damaged)) {
         if (auto undone = Search(damaged, TransferKind::CrInserted).run()) return undone;
     }
     if (damaged.size() <= MaxBinaryFileSize && holdsLf(damaged)) {
-        if (auto undone = Search(damaged, TransferKind::CrLfCollapsed).run()) {
+        if (auto undone = Search(damaged, TransferKind::CrLfCollapsed, walked).run()) {
             chooseCrPlaces(damaged, *undone);
             if (!crowdedRecord(*undone)) return undone;
         }

@@ -23,7 +23,11 @@ struct UndoneTransfer {
 /// end of the data and leaves a file of at most 4096 bytes with a right header; nothing when no
 /// such undoing is found within a bounded search. Where the damaged bytes leave a choice (an LF
 /// that may or may not have had a CR before it), the reading that the transfer most often
-/// leaves is tried first: a CR before an LF was put there, an LF stood alone.
-std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> damaged);
+/// leaves is tried first: a CR before an LF was put there, an LF stood alone. No CR LF pair is
+/// taken to have been collapsed before `walked`, the head of the last record that the walk from
+/// the header takes (see lastWalkedRecord): a collapse there would have moved the records after
+/// it, which the walk found in their places.
+std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> damaged,
+                                               std::size_t walked = 0);
 
 }  // namespace olvx

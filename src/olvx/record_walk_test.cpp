@@ -301,6 +301,38 @@ TEST(Salvage, EveryKindOfDamageGivesBackTheUntouchedRecords) {
     }
 }
 
+TEST(Salvage, TheRecordsBeforeBytesLostComeBackAsTheWalkFoundThem) {
+    // Bytes taken out of a file can often be made up for by putting CRs before LF bytes, as
+    // undoing a collapsing transfer does; where that puts them before the records the walk from
+    // the header finds in their places, the records after them come out wrong. The records
+    // before the loss come back as they were, every one where a transfer was undone. (Now and
+    // then the last of them gives way to a chain that begins inside it, as a record that lost
+    // bytes inside it must.)
+    reliability::Random random(4);
+    long before = 0, back = 0, transfers = 0;
+    for (int n = 0; n < 1500; ++n) {
+        const std::vector<std::uint8_t> file = reliability::generatedFile(random);
+        const reliability::DamagedFile damaged =
+            reliability::damageFile(random, file, DamageKind::Deletion);
+        const SalvageResult result = salvage(damaged.bytes);
+        const bool transfer = result.transfer != TextTransfer::None;
+        transfers += transfer ? 1 : 0;
+        std::size_t i = 0;
+        for (const InspectedRecord& r : inspect(file).records) {
+            if (r.offset + r.length > damaged.lost.front()) break;
+            ++before;
+            const bool same = i < result.records.size() && result.records[i].offset == r.offset &&
+                              result.records[i].body.size() == r.bodyLength &&
+                              result.records[i].state != RecordState::Recovered;
+            if (same) ++i;
+            back += same ? 1 : 0;
+            EXPECT_TRUE(same || !transfer) << "copy " << n << ", record at " << r.offset;
+        }
+    }
+    EXPECT_GE(back * 1000, before * 995) << back << " of " << before;
+    EXPECT_LT(transfers * 10, 1500) << transfers << " losses taken for a transfer";
+}
+
 TEST(Salvage, ADamagedHeaderIsPutRightWhenTheRecordsAreSound) {
     const std::vector<std::uint8_t> file =
         fileOf({record(59, bytes({3, 4})), record(60, bytes({40, 'q'}))});

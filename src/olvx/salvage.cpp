@@ -121,7 +121,7 @@ SalvageResult salvageRecords(std::span<const std::uint8_t> damaged) {
     // transfer.
     std::optional<UndoneTransfer> undone;
     if (validSize < 0 || static_cast<std::size_t>(validSize) + 2 < damaged.size())
-        undone = undoTextTransfer(damaged);
+        undone = undoTextTransfer(damaged, lastWalkedRecord(damaged));
     result.valid = validSize >= 0 && !undone;
     if (result.valid) {
         takeRecords(damaged, planSalvage(damaged), nullptr, result);

@@ -43,6 +43,11 @@ enum class DiagnosticCode : std::uint16_t {
     IncompleteCommand,   ///< "incomplete-command": Incomplete <command> at end of macro body.
     IgnoredInsideMacro,  ///< "ignored-inside-macro": <x> ignored inside macro.
     MainNotValid,        ///< "main-not-valid": <Main> not valid in external macros, skipped.
+    TransferUndone,      ///< "transfer-undone": A text-mode transfer had ...; it was undone.
+    HeaderReplaced,      ///< "header-replaced": The header was damaged; the file written has a
+                         ///< right one.
+    BytesLeftOut,        ///< "bytes-left-out": Left out <n> bytes at offset <o>: <reason>.
+    NothingSalvaged,     ///< "nothing-salvaged": No macro could be got back from <name>.
 };
 
 /// The kebab-case name of `code` ("unknown-command"); "other" for a value out of range.

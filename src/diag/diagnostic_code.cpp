@@ -8,7 +8,7 @@ namespace olvx {
 namespace {
 
 // ORDER DiagnosticCode: one name per enumerator, in the enum's order.
-constexpr std::array<std::string_view, 29> kCodeNames = {
+constexpr std::array<std::string_view, 33> kCodeNames = {
     "other",
     "unknown-command",
     "unknown-key",
@@ -38,8 +38,12 @@ constexpr std::array<std::string_view, 29> kCodeNames = {
     "incomplete-command",
     "ignored-inside-macro",
     "main-not-valid",
+    "transfer-undone",
+    "header-replaced",
+    "bytes-left-out",
+    "nothing-salvaged",
 };
-static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::MainNotValid) + 1,
+static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::NothingSalvaged) + 1,
               "every DiagnosticCode has a name");
 
 }  // namespace

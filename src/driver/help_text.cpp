@@ -6,7 +6,7 @@
 namespace olvx {
 namespace {
 
-constexpr std::array<std::string_view, 37> kLines = {
+constexpr std::array<std::string_view, 39> kLines = {
     "Switches (with '/' or '-'; a flag takes + to set, - to clear, nothing to set):",
     "     /W<n>\t\tLine width of text output (default 80)",
     "     /U[+|-]\t\tUnderscores in command names and labels (default off)",
@@ -41,6 +41,8 @@ constexpr std::array<std::string_view, 37> kLines = {
     "     --replace\t\tThey replace output files that exist",
     "     -j N, --jobs=N\tFiles converted at once (default: one per processor)",
     "     --textconv FILE\tThe text of a binary macro file on standard output (git diff)",
+    "     --inspect FILE\tThe records and items of a binary macro file, and where it breaks",
+    "     --salvage\t\tmacfile is damaged: write what can be got back of it to txtfile",
     "     --\t\tEnds the switches: every later word is a name or a letter",
     "     -\t\tAs a file name: standard input or standard output",
     "Long options may stand in $XDG_CONFIG_HOME/olvx/config (or OLVX_CONFIG), one a line.",

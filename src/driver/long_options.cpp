@@ -26,7 +26,9 @@ enum class OptionId {
     Replace,
     Jobs,
     Textconv,
-    StdinName
+    StdinName,
+    Inspect,
+    Salvage
 };
 
 struct OptionSpec {
@@ -35,7 +37,7 @@ struct OptionSpec {
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 19> kOptions = {{
+constexpr std::array<OptionSpec, 21> kOptions = {{
     {"help", OptionId::Help, false},
     {"version", OptionId::Version, false},
     {"quiet", OptionId::Quiet, false},
@@ -55,6 +57,8 @@ constexpr std::array<OptionSpec, 19> kOptions = {{
     {"jobs", OptionId::Jobs, true},
     {"textconv", OptionId::Textconv, false},
     {"stdin-name", OptionId::StdinName, true},
+    {"inspect", OptionId::Inspect, true},
+    {"salvage", OptionId::Salvage, false},
 }};
 
 const OptionSpec* findOption(std::string_view name) {
@@ -176,6 +180,13 @@ std::string apply(LongOptions& options, const OptionSpec& spec, std::string_view
             break;
         case OptionId::StdinName:
             options.stdinName = std::string(value);
+            break;
+        case OptionId::Inspect:
+            options.inspect = true;
+            options.inspectFile = value;
+            break;
+        case OptionId::Salvage:
+            options.salvage = true;
             break;
     }
     return {};

@@ -40,6 +40,11 @@ struct LongOptions {
     int jobs = 0;           ///< --jobs, -j: files converted at once (0: one per processor)
     bool textconv = false;  ///< the text of one binary macro file on standard output, for git
     std::string stdinName;  ///< --stdin-name: the name messages give standard input
+    /// --inspect FILE: the file's structure is shown instead of converting.
+    bool inspect = false;
+    std::string inspectFile;
+    /// --salvage: the binary macro file is damaged; what can be got back of it is written.
+    bool salvage = false;
 };
 
 struct LongOptionReading {

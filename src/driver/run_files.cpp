@@ -47,6 +47,17 @@ IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, Fi
     return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
 }
 
+IoResult readWholeFile(FileSystem& platform, FileHandle& file, std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t kReadBlock = std::size_t{64} << 10;
+    std::vector<std::uint8_t> block(kReadBlock);
+    for (;;) {
+        std::size_t done = 0;
+        const IoResult result = ioResult(readFileBlock(platform, file, block, done));
+        if (result.failed() || done == 0) return result;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(done));
+    }
+}
+
 bool outputKeepsItsKind(FileSystem& platform, Reporter& reporter, const FileInfo& output,
                         bool textOutput) {
     std::array<std::uint8_t, kHeaderSize> start{};

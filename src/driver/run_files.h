@@ -2,6 +2,9 @@
 // check of an existing output file, and the one report of a failed file step.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "diag/reporter.h"
 #include "driver/settings.h"
 #include "fileio/file_ops.h"
@@ -26,6 +29,10 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
 /// `wait` says); a file named "-" is a handle on standard input or standard output instead.
 IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle,
                      const LockWait& wait = {});
+
+/// Reads what is left of `file` into `bytes`, a block at a time, up to its end; the result of
+/// the first read that fails.
+IoResult readWholeFile(FileSystem& platform, FileHandle& file, std::vector<std::uint8_t>& bytes);
 
 /// False, with an Error, when the run's output file exists and is of the other kind, so that
 /// the run would replace it with a file it does not hold: a text output run refuses a file

@@ -10,10 +10,12 @@
 #include "driver/command_line.h"
 #include "driver/diagnostic_sinks.h"
 #include "driver/help_text.h"
+#include "driver/inspect_run.h"
 #include "driver/invocation.h"
 #include "driver/long_options.h"
 #include "driver/prompts.h"
 #include "driver/single_check.h"
+#include "driver/salvage_run.h"
 #include "driver/text_output_run.h"
 #include "driver/textconv.h"
 #include "olvx/defaults.h"
@@ -132,6 +134,8 @@ void convert(Invocation& invocation, std::span<const std::string> arguments, Pla
              Console& console, Reporter& reporter) {
     // The checks may still turn the run into the usage text, so the dispatch follows either way.
     bool ready = readCommandLine(arguments, reporter, invocation);
+    const bool salvage = invocation.longOptions.salvage;
+    if (salvage) ready = ready && prepareSalvage(invocation, reporter);
     // Nothing of the console has left its buffer yet, so all of it follows the data's choice.
     if (dataOnStandardOutput(invocation)) console.useStandardError();
     if (ready && invocation.longOptions.check && invocation.textFile.name.empty() &&
@@ -152,10 +156,17 @@ void convert(Invocation& invocation, std::span<const std::string> arguments, Pla
         case RunMode::AskMode:
             break;
         case RunMode::TextOutput:
-            if (ready) runTextOutput(invocation, platform, reporter, lockWait(invocation, console));
+            if (!ready) break;
+            if (salvage)
+                runSalvage(invocation, platform, reporter);
+            else
+                runTextOutput(invocation, platform, reporter, lockWait(invocation, console));
             break;
         case RunMode::BinaryOutput:
-            if (ready)
+            if (!ready) break;
+            if (salvage)
+                runSalvage(invocation, platform, reporter);
+            else
                 runBinaryOutput(invocation, platform, reporter, lockWait(invocation, console));
             break;
     }
@@ -215,6 +226,7 @@ int runWith(Platform& platform, std::vector<std::string> arguments, ProgramConso
         }
         return 0;
     }
+    if (reading.options.inspect) return runInspect(reading.options, platform, program.console);
     if (reading.options.textconv) return runTextconv(reading.options, reading.remaining, platform);
     if (reading.options.batch != BatchDirection::None)
         return runBatch(reading.options, reading.remaining, platform);

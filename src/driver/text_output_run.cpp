@@ -113,14 +113,7 @@ void TextOutputRun::run() {
     // --check lays the text out and reports, and writes nothing.
     if (!check && !openOutput(startsLine)) return;
 
-    WriteSettings settings;
-    settings.layout = invocation_.options.layout();
-    settings.layout.utf8 = invocation_.longOptions.utf8;
-    settings.layout.lfLineEnds = invocation_.longOptions.eol == LineEnd::Lf;
-    settings.warningLimit = invocation_.options.warningLimit;
-    // The header comment names a file, which a diff tool's temporary copy would change.
-    settings.headerComment = !invocation_.options.append && !invocation_.longOptions.textconv;
-    settings.sourceName = invocation_.binaryFile.name;
+    WriteSettings settings = textWriteSettings(invocation_);
     // The file appended to ends in the middle of a line: the text begins a line of its own.
     settings.startsLine = startsLine;
     if (check) {
@@ -144,6 +137,18 @@ void TextOutputRun::run() {
 }
 
 }  // namespace
+
+WriteSettings textWriteSettings(const Invocation& invocation) {
+    WriteSettings settings;
+    settings.layout = invocation.options.layout();
+    settings.layout.utf8 = invocation.longOptions.utf8;
+    settings.layout.lfLineEnds = invocation.longOptions.eol == LineEnd::Lf;
+    settings.warningLimit = invocation.options.warningLimit;
+    // The header comment names a file, which a diff tool's temporary copy would change.
+    settings.headerComment = !invocation.options.append && !invocation.longOptions.textconv;
+    settings.sourceName = invocation.binaryFile.name;
+    return settings;
+}
 
 void runTextOutput(const Invocation& invocation, Platform& platform, Reporter& reporter,
                    const LockWait& wait) {

@@ -5,8 +5,13 @@
 #include "driver/invocation.h"
 #include "fileio/file_ops.h"
 #include "fileio/platform.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
+
+/// The settings of the text the invocation asks for: the layout switches, --utf8, --eol, /E,
+/// and the header comment naming the binary file unless the text is appended.
+WriteSettings textWriteSettings(const Invocation& invocation);
 
 /// Writes the invocation's binary file as text into its text file (a new file, or after the
 /// existing text when appending); both files are closed when it returns, the output put in

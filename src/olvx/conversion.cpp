@@ -53,6 +53,11 @@ class LineStartSink : public TextSink {
     std::string_view lineEnd_;
 };
 
+/// Switch values arrive as the program reads them: numbers kept in 16 bits.
+std::int16_t switchNumber(int value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
 void setUpReporter(Reporter& reporter, std::int16_t warningLimit) {
     reporter.setPrefix(kProgramName);
     reporter.setWarningLimit(warningLimit);
@@ -73,6 +78,10 @@ int acceptMacroFile(std::span<const std::uint8_t> bytes, std::string_view name,
     return size;
 }
 
+CompileSettings compileSettingsFor(const CompileOptions& options) {
+    return CompileSettings{switchNumber(options.warningLimit), options.utf8};
+}
+
 CompiledImage compileMacroText(BlockSource& source, const CompileSettings& settings,
                                Reporter& reporter, MacroImage& image) {
     setUpReporter(reporter, settings.warningLimit);
@@ -87,11 +96,27 @@ void writeMacroText(std::span<const std::uint8_t> data, const WriteSettings& set
     setUpReporter(reporter, settings.warningLimit);
     const TextFileStart start{!settings.headerComment, settings.sourceName};
     if (!settings.startsLine) {
-        writeTextFile(data, settings.layout, start, reporter, sink);
+        writeTextFile(data, settings.layout, start, reporter, sink, settings.recordNotes);
         return;
     }
     LineStartSink text(sink, lineEndText(settings.layout.lfLineEnds));
-    writeTextFile(data, settings.layout, start, reporter, text);
+    writeTextFile(data, settings.layout, start, reporter, text, settings.recordNotes);
+}
+
+WriteSettings writeSettingsFor(const TextOptions& options) {
+    WriteSettings settings;
+    settings.layout.lineWidth = switchNumber(options.lineWidth);
+    settings.layout.indent = switchNumber(options.indent);
+    settings.layout.continuation = options.continuationMarks;
+    settings.layout.doubleQuotes = options.doubleQuotes;
+    settings.layout.underscores = options.underscores;
+    settings.layout.mixedCase = options.mixedCase;
+    settings.layout.utf8 = options.utf8;
+    settings.layout.lfLineEnds = options.lineEnd == LineEnd::Lf;
+    settings.warningLimit = switchNumber(options.warningLimit);
+    settings.headerComment = options.headerComment;
+    settings.sourceName = options.sourceName;
+    return settings;
 }
 
 }  // namespace olvx

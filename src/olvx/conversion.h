@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "compiler/block_source.h"
@@ -16,6 +17,7 @@
 #include "diag/reporter.h"
 #include "format/macro_image.h"
 #include "olvx/defaults.h"
+#include "olvx/olvx.h"
 #include "textout/output_layout.h"
 #include "textout/text_sink.h"
 
@@ -37,6 +39,9 @@ struct CompileSettings {
     bool utf8 = false;
 };
 
+/// The settings of the library's compile `options`, as the program's switches give them.
+CompileSettings compileSettingsFor(const CompileOptions& options);
+
 /// Compiles the text of `source` into records of `image`, after the `image.size` bytes of a
 /// checked binary macro file it holds (a size below the header's means a new file). What the
 /// records are and when they end: see compileImage.
@@ -56,7 +61,13 @@ struct WriteSettings {
     /// The text goes after an existing text whose last line has no line end: a line end comes
     /// before the first byte written (and is not counted as a line).
     bool startsLine = false;
+    /// A comment line before each record: "* " and notes[i] before record i (a note holds no
+    /// line break); none before the records past the last note.
+    std::span<const std::string> recordNotes{};
 };
+
+/// The settings of the library's text output `options`, as the program's switches give them.
+WriteSettings writeSettingsFor(const TextOptions& options);
 
 /// Writes `data`, the checked data of a binary macro file (acceptMacroFile), as text into
 /// `sink`.

@@ -29,7 +29,8 @@ void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
 }  // namespace
 
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                   const TextFileStart& start, Reporter& reporter, TextSink& sink) {
+                   const TextFileStart& start, Reporter& reporter, TextSink& sink,
+                   std::span<const std::string> notes) {
     // The tables and the layout belong to this text alone.
     DisplayNames names;
     buildDisplayNames(options, names);
@@ -45,7 +46,14 @@ void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& opti
     // the same ends the walk rather than the reading.
     RecordDecoder records(data);
     MacroFileRecord record;
-    while (reporter.runIsGood() && records.next(record)) writeMacroText(out, names, record);
+    for (std::size_t i = 0; reporter.runIsGood() && records.next(record); ++i) {
+        if (i < notes.size()) {
+            writeChecked(out, "* ");
+            writeChecked(out, notes[i]);
+            writeLineEnd(out);
+        }
+        writeMacroText(out, names, record);
+    }
 }
 
 }  // namespace olvx

@@ -23,8 +23,10 @@ struct TextFileStart {
 };
 
 /// Writes `data`, the checked data of a binary macro file (header and records), as text into
-/// `sink`, while the run is good.
+/// `sink`, while the run is good; a comment line ("* " and notes[i]) comes before record i,
+/// none before the records past the last note. A note holds no line break.
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
-                   const TextFileStart& start, Reporter& reporter, TextSink& sink);
+                   const TextFileStart& start, Reporter& reporter, TextSink& sink,
+                   std::span<const std::string> notes = {});
 
 }  // namespace olvx

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace olvx::testing {
@@ -21,6 +22,11 @@ inline std::vector<std::uint8_t> byteList(std::initializer_list<int> values) {
     std::vector<std::uint8_t> result;
     for (int v : values) result.push_back(static_cast<std::uint8_t>(v));
     return result;
+}
+
+/// The bytes of a byte string as a vector.
+inline std::vector<std::uint8_t> byteList(std::string_view text) {
+    return {text.begin(), text.end()};
 }
 
 /// The console bytes of the banner that every run of the program begins with.

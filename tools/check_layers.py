@@ -13,8 +13,8 @@ import sys
 
 # Who may use whom, bottom up (the README's "How the code is laid out"). A module may always
 # use itself.
-# "codes" is include/olvx/diagnostic_code.h alone: the stable message codes, plain constants
-# beneath every layer.
+# "codes" is include/olvx/diagnostic_code.h and include/olvx/defaults.h: the stable message
+# codes, the program's name and the switches' defaults, plain constants beneath every layer.
 ALLOWED = {
     "codes": set(),
     "vocab": set(),
@@ -29,6 +29,7 @@ ALLOWED = {
 for _module, _uses in ALLOWED.items():
     if _module != "codes":
         _uses.add("codes")
+CODE_HEADERS = {"include/olvx/diagnostic_code.h", "include/olvx/defaults.h"}
 CORE = {"codes", "vocab", "format", "diag", "compiler", "textout", "olvx"}
 
 # Headers that reach files, directories, processes or the console.
@@ -45,7 +46,7 @@ def module_of(path, root):
     parts = rel.split("/")
     if parts[0] == "src" and len(parts) > 2:
         return parts[1]
-    if rel == "include/olvx/diagnostic_code.h":
+    if rel in CODE_HEADERS:
         return "codes"
     if parts[0] == "include" and len(parts) > 2 and parts[1] == "olvx":
         return "olvx"
@@ -54,7 +55,7 @@ def module_of(path, root):
 
 def included_module(name):
     """The module an include names ("compiler/labels.h" is compiler; "olvx/olvx.h" is olvx)."""
-    if name == "olvx/diagnostic_code.h":
+    if "include/" + name in CODE_HEADERS:
         return "codes"
     first = name.split("/")[0]
     return first if "/" in name and first in ALLOWED else None

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "olvx/defaults.h"
 #include "olvx/diagnostic_code.h"
 
 namespace olvx {
@@ -55,7 +56,7 @@ enum class LineEnd { CrLf, Lf };
 /// `appendTo` that fails the loader's checks gives no binary and the error "appendTo is not a
 /// valid Olvan binary macro file.".
 struct CompileOptions {
-    int warningLimit = 20;
+    int warningLimit = kDefaultWarningLimit;
     std::vector<std::uint8_t> appendTo;
     /// The text is UTF-8 (what --utf8 does): characters of strings and isCurrChar are read as
     /// UTF-8 and stored as their code page 437 bytes; a character outside the code page is left
@@ -78,13 +79,13 @@ CompileResult compileText(std::string_view text, const CompileOptions& options =
 /// name the header comment gives the binary macro file, with every byte below 32, and 127,
 /// shown as '?' (as in the messages).
 struct TextOptions {
-    int lineWidth = 80;
-    int indent = 9;
-    bool continuationMarks = false;
-    bool doubleQuotes = true;
-    bool underscores = false;
-    bool mixedCase = true;
-    int warningLimit = 20;
+    int lineWidth = kDefaultLineWidth;
+    int indent = kDefaultIndent;
+    bool continuationMarks = kDefaultContinuationMarks;
+    bool doubleQuotes = kDefaultDoubleQuotes;
+    bool underscores = kDefaultUnderscores;
+    bool mixedCase = kDefaultMixedCase;
+    int warningLimit = kDefaultWarningLimit;
     std::string sourceName;
     /// Characters 127 to 255 written as the UTF-8 form of their code page 437 glyphs (what
     /// --utf8 does); otherwise as the editor's bytes.

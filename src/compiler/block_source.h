@@ -17,6 +17,9 @@ class BlockSource {
     virtual std::span<const std::uint8_t> next() = 0;
     /// True when the last empty block came from a failed read rather than the end of the text.
     virtual bool failed() const { return false; }
+    /// After a failed read: what the message about it adds, such as " (Input/output error)";
+    /// empty when the reason is not known.
+    virtual std::string_view failureReason() const { return {}; }
 };
 
 /// A text held in memory, handed over as one block.

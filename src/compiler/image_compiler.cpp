@@ -25,16 +25,19 @@ CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& 
     while (reporter.runIsGood() && !state.reader.atEndOfInput() && p < kLastRecordStart) {
         std::size_t bodyStart = std::size_t{p} + kRecordHeaderSize;
         CompiledDefinition compiled;
-        // A macro during which the run stopped (an error of its own, or too many warnings) is
-        // left out: its body may end in half an item, which the editor cannot run safely.
-        if (!compileDefinition(state, bytes.subspan(bodyStart), compiled)) break;
+        const bool complete = compileDefinition(state, bytes.subspan(bodyStart), compiled);
 
+        // Told also when the run stopped in the body: the key spec was read before it.
         std::uint16_t length = compiled.length;
         if (compiled.keyCount > 1) {
-            reporter.warning("Macros cannot be assigned to two-keys.  Macro skipped.",
+            reporter.warning(DiagnosticCode::TwoKeyMacro,
+                             "Macros cannot be assigned to two-keys.  Macro skipped.",
                              compiled.keyAt);
             length = 0;
         }
+        // A macro during which the run stopped (an error of its own, or too many warnings) is
+        // left out: its body may end in half an item, which the editor cannot run safely.
+        if (!complete) break;
         if (length > 0) {
             writeWord(bytes, p, length);
             writeWord(bytes, p + 2u, compiled.keys[0]);

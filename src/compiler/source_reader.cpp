@@ -112,7 +112,10 @@ void SourceReader::readSourceLine() {
         if (last != kLineFeed && last != kEndMark)
             reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
     }
-    if (readFailed_) reporter_.failure("Error reading input file");
+    if (readFailed_) {
+        const MessageText text{"Error reading input file", source_.failureReason()};
+        reporter_.failure(DiagnosticCode::ReadFailed, text.view());
+    }
 
     while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
     lineLength_ = stored;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diag/message_text.h"
+#include "olvx/defaults.h"
 #include "olvx/diagnostic_code.h"
 
 namespace olvx {
@@ -89,8 +90,9 @@ class Reporter {
 
     /// A failure that ends the run: reported as an error unless the run has already stopped,
     /// so that one failure is told once; the run stops either way.
-    void failure(std::string_view text) {
-        if (runIsGood_) error(text);
+    void failure(std::string_view text) { failure(DiagnosticCode::Other, text); }
+    void failure(DiagnosticCode code, std::string_view text) {
+        if (runIsGood_) error(code, text);
         runIsGood_ = false;
     }
 
@@ -116,7 +118,7 @@ class Reporter {
   private:
     DiagnosticSink* sink_;
     std::string prefix_;
-    std::int16_t warningLimit_ = 20;
+    std::int16_t warningLimit_ = kDefaultWarningLimit;
     std::int16_t warningCount_ = 0;
     std::uint16_t exitCode_ = 0;
     bool runIsGood_ = true;

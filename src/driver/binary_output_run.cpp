@@ -4,12 +4,12 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "compiler/block_source.h"
-#include "compiler/image_compiler.h"
 #include "driver/macro_file_loader.h"
 #include "driver/run_flow.h"
-#include "vocab/code_page_437.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 namespace {
@@ -17,36 +17,23 @@ namespace {
 constexpr std::size_t kTextBlockSize = 4096;
 
 /// The text macro file as a block source: whole blocks of 4096 bytes; a short block is the
-/// last one, so that the end of the file costs no further read.
+/// last one, so that the end of the file costs no further read. A failed read keeps the
+/// host's reason for the message about it.
 class FileBlockSource : public BlockSource {
   public:
-    /// With `skipByteOrderMark`, a UTF-8 byte-order mark that the file begins with is passed
-    /// over.
-    FileBlockSource(RunContext& ctx, bool skipByteOrderMark)
-        : ctx_(ctx), skipByteOrderMark_(skipByteOrderMark) {}
+    explicit FileBlockSource(RunContext& ctx) : ctx_(ctx) {}
 
     std::span<const std::uint8_t> next() override {
-        std::span<const std::uint8_t> block = nextBlock();
-        if (skipByteOrderMark_ && !block.empty()) {
-            skipByteOrderMark_ = false;
-            const std::string_view start(reinterpret_cast<const char*>(block.data()), block.size());
-            if (start.starts_with(kUtf8ByteOrderMark))
-                block = block.subspan(kUtf8ByteOrderMark.size());
-        }
-        return block;
-    }
-    bool failed() const override { return failed_; }
-
-  private:
-    std::span<const std::uint8_t> nextBlock() {
         if (ended_) {
             ctx_.ioStatus = IoEndOfFile;
             return {};
         }
         std::size_t done = 0;
-        if (readFileBlock(ctx_.platform, ctx_.input, buffer_, done) != 0) {
+        const int error = readFileBlock(ctx_.platform, ctx_.input, buffer_, done);
+        if (error != 0) {
             ctx_.ioStatus = IoReadFailed;
             failed_ = true;
+            reason_ = ioFailureReason(ctx_.platform, IoReadFailed, error);
             return {};
         }
         failed_ = false;
@@ -54,12 +41,15 @@ class FileBlockSource : public BlockSource {
         ctx_.ioStatus = done == 0 ? IoEndOfFile : IoOk;
         return std::span<const std::uint8_t>(buffer_.data(), done);
     }
+    bool failed() const override { return failed_; }
+    std::string_view failureReason() const override { return reason_; }
 
+  private:
     RunContext& ctx_;
-    bool skipByteOrderMark_;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
+    std::string reason_;
 };
 
 /// Writes the compiled image in one block; a short write is a failure.
@@ -109,12 +99,12 @@ bool openFiles(RunContext& ctx, std::uint16_t& start) {
 
 void runBinaryOutput(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     std::uint16_t start = kHeaderSize;
     if (openFiles(ctx, start)) {
-        const bool utf8 = ctx.longOptions.utf8;
-        FileBlockSource source(ctx, utf8);
-        CompiledImage compiled = compileImage(source, ctx.reporter, ctx.image, start, utf8);
+        FileBlockSource source(ctx);
+        ctx.image.size = start;
+        const CompileSettings settings{ctx.options.warningLimit, ctx.longOptions.utf8};
+        CompiledImage compiled = compileMacroText(source, settings, ctx.reporter, ctx.image);
         if (ctx.longOptions.check) {
             // Nothing was opened for writing.
         } else if (compiled.inputLost) {

@@ -7,7 +7,7 @@
 
 #include "driver/run_flow.h"
 #include "format/macro_file.h"
-#include "textout/text_file_writer.h"
+#include "olvx/conversion.h"
 
 namespace olvx {
 
@@ -33,7 +33,7 @@ bool loadBinaryMacroFile(RunContext& ctx, FileHandle& handle) {
         }
     }
     if (valid < 0) {
-        ctx.reporter.error(printableName(file.name) + std::string(kNotAMacroFile));
+        reportNotAMacroFile(file.name, ctx.reporter);
         return false;
     }
     ctx.image.size = static_cast<std::uint16_t>(valid);

@@ -16,12 +16,14 @@ bool checkIo(RunContext& ctx, bool write) {
     if (ctx.fileFailureTold || (!write && !ctx.reporter.runIsGood())) return false;
 
     std::string text;
+    DiagnosticCode code = DiagnosticCode::Other;
     if (status == IoLinkNotFollowed) {
         const FileInfo& output =
             ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
         text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
     } else {
         text = write ? "Error writing output file" : "Error reading input file";
+        code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
         if (status == IoNotAFileName) {
             text += " (not a file name)";
         } else {
@@ -31,7 +33,7 @@ bool checkIo(RunContext& ctx, bool write) {
         if (isDamagedStatus(status)) text += "; the file may be damaged";
     }
     ctx.fileFailureTold = true;
-    ctx.reporter.error(text);
+    ctx.reporter.error(code, text);
     return false;
 }
 

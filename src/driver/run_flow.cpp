@@ -10,13 +10,13 @@
 #include "driver/long_options.h"
 #include "driver/prompts.h"
 #include "driver/text_output_run.h"
+#include "olvx/defaults.h"
 #include "olvx/version.h"
 #include "vocab/reference_list.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::string_view kProgramName = "OLVX";
 constexpr std::string_view kVersion = "v3.00B";
 constexpr std::string_view kNotice = "Converts Olvan editor macros between binary and text files.";
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "olvx/defaults.h"
 #include "textout/output_layout.h"
 
 namespace olvx {
@@ -34,13 +35,13 @@ inline constexpr std::uint8_t kReadOnlyAttribute = 1;
 
 /// What the run is asked to do: the switch values, the direction and the append choice.
 struct Options {
-    std::int16_t warningLimit = 20;
-    bool mixedCase = true;
-    bool underscores = false;
-    std::int16_t lineWidth = 80;
-    std::int16_t indent = 9;
-    bool continuation = false;
-    bool doubleQuotes = true;
+    std::int16_t warningLimit = kDefaultWarningLimit;
+    bool mixedCase = kDefaultMixedCase;
+    bool underscores = kDefaultUnderscores;
+    std::int16_t lineWidth = kDefaultLineWidth;
+    std::int16_t indent = kDefaultIndent;
+    bool continuation = kDefaultContinuationMarks;
+    bool doubleQuotes = kDefaultDoubleQuotes;
     RunMode runMode = RunMode::AskMode;
     bool append = false;
     /// The append choice was made (by /A, /A- or the fourth word), so it is not asked.

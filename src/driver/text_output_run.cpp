@@ -4,7 +4,7 @@
 
 #include "driver/macro_file_loader.h"
 #include "driver/run_flow.h"
-#include "textout/text_file_writer.h"
+#include "olvx/conversion.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
@@ -14,28 +14,15 @@ namespace {
 /// reported here, where the host's reason is known.
 class StreamSink : public TextSink {
   public:
-    /// `lineBreak` goes before the first text: the line end that the file appended to lacks.
-    StreamSink(RunContext& ctx, std::string_view lineBreak) : ctx_(ctx), lineBreak_(lineBreak) {}
+    explicit StreamSink(RunContext& ctx) : ctx_(ctx) {}
     bool write(std::string_view text) override {
-        if (text.empty()) return true;
-        if (!lineBreak_.empty()) {
-            // The file ends in the middle of a line: the appended text begins a line of its own.
-            std::string_view lineBreak = lineBreak_;
-            lineBreak_ = {};
-            if (!put(lineBreak)) return false;
-        }
-        return put(text);
-    }
-
-  private:
-    bool put(std::string_view text) {
-        if (ctx_.stream.writeText(text) == 0) return true;
+        if (text.empty() || ctx_.stream.writeText(text) == 0) return true;
         checkIo(ctx_, true);
         return false;
     }
 
+  private:
     RunContext& ctx_;
-    std::string_view lineBreak_;
 };
 
 /// Every step before the writing; false as soon as one fails. `startsLine` tells whether the
@@ -78,20 +65,24 @@ class DiscardSink : public TextSink {
 
 void runTextOutput(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
     bool startsLine = false;
     if (openFiles(ctx, startsLine)) {
-        const TextFileStart start{ctx.options.append, ctx.binaryFile.name};
-        LayoutOptions layout = ctx.options.layout();
-        layout.utf8 = ctx.longOptions.utf8;
-        layout.lfLineEnds = ctx.longOptions.eol == LineEnd::Lf;
+        WriteSettings settings;
+        settings.layout = ctx.options.layout();
+        settings.layout.utf8 = ctx.longOptions.utf8;
+        settings.layout.lfLineEnds = ctx.longOptions.eol == LineEnd::Lf;
+        settings.warningLimit = ctx.options.warningLimit;
+        settings.headerComment = !ctx.options.append;
+        settings.sourceName = ctx.binaryFile.name;
+        // The file appended to ends in the middle of a line: the text begins a line of its own.
+        settings.startsLine = startsLine;
         if (ctx.longOptions.check) {
             DiscardSink sink;
-            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
+            writeMacroText(ctx.image.data(), settings, ctx.reporter, sink);
         } else {
             ctx.stream.beginWriting(ctx.output.handle());
-            StreamSink sink(ctx, startsLine ? (layout.lfLineEnds ? "\n" : "\r\n") : "");
-            writeTextFile(ctx.image.data(), layout, start, ctx.reporter, sink);
+            StreamSink sink(ctx);
+            writeMacroText(ctx.image.data(), settings, ctx.reporter, sink);
         }
     }
     closeFiles(ctx);

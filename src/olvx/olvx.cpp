@@ -2,21 +2,19 @@
 // held in memory, with the messages collected as a list.
 #include "olvx/olvx.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "compiler/block_source.h"
-#include "compiler/image_compiler.h"
 #include "diag/reporter.h"
-#include "format/macro_file.h"
 #include "format/macro_image.h"
-#include "textout/text_file_writer.h"
+#include "olvx/conversion.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::string_view kProgramName = "OLVX";
 /// What the message about an `appendTo` that fails the checks calls it.
 constexpr std::string_view kAppendToName = "appendTo";
 
@@ -27,7 +25,7 @@ class ListSink : public DiagnosticSink {
     void report(const Message& m) override {
         list_.push_back(
             Diagnostic{m.kind == MessageKind::Warning ? Severity::Warning : Severity::Error,
-                       m.at.line, m.at.column, std::string(m.text)});
+                       m.at.line, m.at.column, std::string(m.text), m.code, m.endColumn});
     }
 
   private:
@@ -39,16 +37,11 @@ std::int16_t switchNumber(int value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-void reportNotAMacroFile(Reporter& reporter, std::string_view name) {
-    std::string text = printableName(name);
-    text.append(kNotAMacroFile);
-    reporter.error(text);
-}
-
 void outOfMemory(std::vector<Diagnostic>& diagnostics) noexcept {
     diagnostics.clear();
     try {
-        diagnostics.push_back({Severity::Error, 0, 0, "Not enough memory."});
+        diagnostics.push_back(
+            {Severity::Error, 0, 0, "Not enough memory.", DiagnosticCode::OutOfMemory, 0});
     } catch (const std::exception&) {
         // Not even the message could be made: the caller sees ok == false and no output.
         diagnostics.clear();
@@ -62,23 +55,17 @@ CompileResult compileText(std::string_view text, const CompileOptions& options) 
     try {
         ListSink sink(result.diagnostics);
         Reporter reporter(sink);
-        reporter.setPrefix(kProgramName);
-        reporter.setWarningLimit(switchNumber(options.warningLimit));
-
         MacroImage image;
-        std::uint16_t start = kHeaderSize;
         if (!options.appendTo.empty()) {
             // An existing file is checked before anything is compiled, as /A checks it.
-            int size = checkMacroFile(options.appendTo);
-            if (size < 0) {
-                reportNotAMacroFile(reporter, kAppendToName);
-                return result;
-            }
+            const int size = acceptMacroFile(options.appendTo, kAppendToName, reporter);
+            if (size < 0) return result;
             std::copy_n(options.appendTo.begin(), size, image.bytes.begin());
-            start = static_cast<std::uint16_t>(size);
+            image.size = static_cast<std::uint16_t>(size);
         }
         MemorySource source(text);
-        CompiledImage compiled = compileImage(source, reporter, image, start);
+        const CompileSettings settings{switchNumber(options.warningLimit), options.utf8};
+        const CompiledImage compiled = compileMacroText(source, settings, reporter, image);
         result.binary.assign(image.bytes.begin(), image.bytes.begin() + compiled.end);
         result.ok = reporter.exitCode() == 0;
     } catch (const std::exception&) {
@@ -95,24 +82,22 @@ TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& op
     try {
         ListSink sink(result.diagnostics);
         Reporter reporter(sink);
-        reporter.setPrefix(kProgramName);
-        reporter.setWarningLimit(switchNumber(options.warningLimit));
-
-        int size = checkMacroFile(binary);
-        if (size < 0) {
-            reportNotAMacroFile(reporter, options.sourceName);
-            return result;
-        }
-        LayoutOptions layout;
-        layout.lineWidth = switchNumber(options.lineWidth);
-        layout.indent = switchNumber(options.indent);
-        layout.continuation = options.continuationMarks;
-        layout.doubleQuotes = options.doubleQuotes;
-        layout.underscores = options.underscores;
-        layout.mixedCase = options.mixedCase;
+        const int size = acceptMacroFile(binary, options.sourceName, reporter);
+        if (size < 0) return result;
+        WriteSettings settings;
+        settings.layout.lineWidth = switchNumber(options.lineWidth);
+        settings.layout.indent = switchNumber(options.indent);
+        settings.layout.continuation = options.continuationMarks;
+        settings.layout.doubleQuotes = options.doubleQuotes;
+        settings.layout.underscores = options.underscores;
+        settings.layout.mixedCase = options.mixedCase;
+        settings.layout.utf8 = options.utf8;
+        settings.layout.lfLineEnds = options.lineEnd == LineEnd::Lf;
+        settings.warningLimit = switchNumber(options.warningLimit);
+        settings.headerComment = options.headerComment;
+        settings.sourceName = options.sourceName;
         StringSink text(result.text);
-        writeTextFile(binary.first(static_cast<std::size_t>(size)), layout,
-                      TextFileStart{false, options.sourceName}, reporter, text);
+        writeMacroText(binary.first(static_cast<std::size_t>(size)), settings, reporter, text);
         result.ok = reporter.exitCode() == 0;
     } catch (const std::exception&) {
         result.text.clear();

@@ -9,7 +9,6 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::string_view kContinuationMark = " &";
-constexpr std::string_view kLineEnd = "\r\n";
 
 /// The column as the signed 16-bit number that the fit test compares.
 std::int16_t column(const TextOutput& out) {
@@ -43,7 +42,8 @@ OutputLayout normaliseLayout(const LayoutOptions& options) {
 }
 
 void writeChecked(TextOutput& out, std::string_view text) {
-    if (!out.sink.write(text)) out.reporter.failure("Error writing output file");
+    if (!out.sink.write(text))
+        out.reporter.failure(DiagnosticCode::WriteFailed, "Error writing output file");
 }
 
 void writeRaw(TextOutput& out, std::string_view text) {
@@ -86,7 +86,7 @@ void writeCharacters(TextOutput& out, std::string_view text, std::size_t columns
 }
 
 void writeLineEnd(TextOutput& out) {
-    writeChecked(out, out.layout.lfLineEnds ? kLineEnd.substr(1) : kLineEnd);
+    writeChecked(out, lineEndText(out.layout.lfLineEnds));
     out.at.line = static_cast<std::uint16_t>(out.at.line + 1);
 }
 

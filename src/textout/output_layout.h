@@ -10,18 +10,19 @@
 #include <string_view>
 
 #include "diag/reporter.h"
+#include "olvx/defaults.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
 
 /// The switches of the text layout: /W, /I, /C, /Q, /U and /M.
 struct LayoutOptions {
-    std::int16_t lineWidth = 80;
-    std::int16_t indent = 9;
-    bool continuation = false;
-    bool doubleQuotes = true;
-    bool underscores = false;
-    bool mixedCase = true;
+    std::int16_t lineWidth = kDefaultLineWidth;
+    std::int16_t indent = kDefaultIndent;
+    bool continuation = kDefaultContinuationMarks;
+    bool doubleQuotes = kDefaultDoubleQuotes;
+    bool underscores = kDefaultUnderscores;
+    bool mixedCase = kDefaultMixedCase;
     /// Characters 127 to 255 in strings are written as the UTF-8 form of their code page 437
     /// glyphs (--utf8); each still counts as one column, and lines hold at most
     /// kMaxUtf8LineWidth of them.
@@ -29,6 +30,11 @@ struct LayoutOptions {
     /// Lines end with LF alone (--eol=lf), not CR LF.
     bool lfLineEnds = false;
 };
+
+/// The line end of written text: CR LF, or LF alone with `lfLineEnds`.
+constexpr std::string_view lineEndText(bool lfLineEnds) {
+    return lfLineEnds ? std::string_view("\n") : std::string_view("\r\n");
+}
 
 /// The widest line a text output run lays out; a wider /W works as this.
 inline constexpr std::int16_t kMaxLineWidth = 1000;

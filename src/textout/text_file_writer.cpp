@@ -13,10 +13,12 @@ constexpr std::uint16_t kFirstLineAfterHeader = 4;
 
 /// Three comment lines that name the binary macro file.
 void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
-    const std::string_view kLineEnd = out.layout.lfLineEnds ? "\n" : "\r\n";
+    const std::string_view kLineEnd = lineEndText(out.layout.lfLineEnds);
     writeChecked(out, "*");
     writeChecked(out, kLineEnd);
-    writeChecked(out, "* Converted by OLVX from: ");
+    writeChecked(out, "* Converted by ");
+    writeChecked(out, kProgramName);
+    writeChecked(out, " from: ");
     writeChecked(out, printableName(sourceName));
     writeChecked(out, kLineEnd);
     writeChecked(out, "*");

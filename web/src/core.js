@@ -83,7 +83,7 @@ export class Core {
     }
   }
 
-  readResult(r) {
+  readResult(r, utf8) {
     const ok = r.word() !== 0;
     const payload = r.bytes();
     const diagnostics = [];
@@ -93,8 +93,10 @@ export class Core {
       const column = r.word();
       const endColumn = r.word();
       const code = this.codes[r.word()] || 'other';
-      // The messages are the program's bytes; a name in them may hold any byte.
-      const message = Array.from(r.bytes(), (b) => this.glyphOf[b]).join('');
+      // The messages are the program's bytes: a name in them is as the text holds it.
+      const bytes = r.bytes();
+      const message = utf8 ? utf8Decoder.decode(bytes)
+                           : Array.from(bytes, (b) => this.glyphOf[b]).join('');
       diagnostics.push({ severity, line, column, endColumn, code, message });
     }
     return { ok, payload, diagnostics };
@@ -103,7 +105,7 @@ export class Core {
   /// Compiles the bytes of a text macro file, as `olvx /B` does (with `utf8`, `--utf8`).
   compile(bytes, { warningLimit = 20, utf8 = false } = {}) {
     const r = this.readResult(this.call(this.module._olvxCompile, [bytes],
-                                        [warningLimit, utf8 ? 1 : 0]));
+                                        [warningLimit, utf8 ? 1 : 0]), utf8);
     return { binary: r.payload, ok: r.ok, diagnostics: r.diagnostics };
   }
 
@@ -114,7 +116,7 @@ export class Core {
         [binary, utf8Encoder.encode(name)],
         [layout.width, layout.indent, layout.continuation ? 1 : 0, layout.doubleQuotes ? 1 : 0,
          layout.underscores ? 1 : 0, layout.mixedCase ? 1 : 0, warningLimit, utf8 ? 1 : 0,
-         lineFeeds ? 1 : 0, headerComment ? 1 : 0]));
+         lineFeeds ? 1 : 0, headerComment ? 1 : 0]), utf8);
     return { text: r.payload, ok: r.ok, diagnostics: r.diagnostics };
   }
 

@@ -36,6 +36,7 @@ let current = null;
 let refreshQueued = false;
 // How long the last refresh took (ms), for the page's benchmark.
 let lastRefreshMs = 0;
+let lastRefreshAt = 0;
 
 // ---- the text and its bytes -----------------------------------------------------------
 
@@ -232,7 +233,8 @@ function refresh() {
   ui.textStatus.textContent = left > 0
       ? left + ' character(s) have no byte in code page 437; they are marked and left out of ' +
         'both files (UTF-8 text keeps them in the text file).' : '';
-  lastRefreshMs = performance.now() - started;
+  lastRefreshAt = performance.now();
+  lastRefreshMs = lastRefreshAt - started;
   records.showLater(c);
   return c;
 }
@@ -528,6 +530,16 @@ window.olvxPage = {
   getDiagnostics: () => (refresh() || { diagnostics: [] }).diagnostics,
   /// Milliseconds of the last compile and marking of the text.
   lastRefreshMs: () => lastRefreshMs,
+  /// When the last marking of the text ended (performance.now()).
+  lastRefreshAt: () => lastRefreshAt,
+  /// The line (from 1) of an element of the editor's text.
+  lineOf: (element) => view.state.doc.lineAt(view.posAtDOM(element)).number,
+  /// The cursor as { line, column } (from 1).
+  getCursor: () => {
+    const head = view.state.selection.main.head;
+    const line = view.state.doc.lineAt(head);
+    return { line: line.number, column: head - line.from + 1 };
+  },
 };
 
 /* global createOlvxModule, olvxWasmBase64 */

@@ -187,6 +187,11 @@ function markEditor(c) {
     if (d.line <= 0) continue;
     const from = positionOf(enc, d.line, d.column);
     let to = d.endColumn > 0 ? positionOf(enc, d.line, d.endColumn) : from;
+    if (d.endColumn <= 0) {
+      // Without an end, the message is about the token that begins at its place, if one does.
+      const token = tokens.find((t) => t.from === from);
+      if (token) to = token.to;
+    }
     const line = view.state.doc.lineAt(from);
     if (to <= from) to = Math.min(from + 1, line.to);
     marks.push({ from, to, severity: d.severity, message: d.message, source: d.code });
@@ -361,8 +366,16 @@ async function openFile(file) {
   }
 }
 
-function isBinaryName(name) {
-  return /\.mac$/i.test(name);
+/// A file that the loader refused is taken as text when its name says so, or when nothing in
+/// it but text: no control byte other than tab, line ends, form feed and end-of-file.
+function isTextFile(name, bytes) {
+  if (/\.mac$/i.test(name)) return false;
+  if (/\.(txt|omt|text)$/i.test(name)) return true;
+  if (bytes.length === 0) return false;
+  for (const b of bytes) {
+    if (b < 32 && b !== 9 && b !== 10 && b !== 12 && b !== 13 && b !== 26) return false;
+  }
+  return true;
 }
 
 async function readFile(file) {
@@ -385,8 +398,10 @@ async function readFile(file) {
     return;
   }
   const refused = result.diagnostics.some((d) => d.code === 'not-a-macro-file');
-  if (refused && !isBinaryName(name)) {
-    // A text macro file: shown as it is, in the encoding it is written in.
+  if (refused && isTextFile(name, whole)) {
+    // A text macro file: shown as it is, in the encoding it is written in; the binary file
+    // to download is named after it.
+    sourceName = (name.replace(/\.[^./\\]*$/, '') || 'macros') + '.mac';
     const utf8 = looksUtf8(whole);
     ui.encoding.value = utf8 ? 'utf8' : 'cp437';
     ui.eol.value = /\r\n/.test(String.fromCharCode.apply(null, whole.subarray(0, 4096))) ||

@@ -54,7 +54,9 @@ def cp437_text(data):
 
 
 def cp437_bytes(text):
-    return bytes(BYTE_OF[c] for c in text)
+    """The bytes of a text in code page 437; a character it lacks is left out, as the page
+    leaves it out of the files."""
+    return bytes(BYTE_OF[c] for c in text if c in BYTE_OF)
 
 
 class Checks:
@@ -294,6 +296,7 @@ class Browser:
     def set_layout(self, layout):
         """Sets the layout controls as a user does, each change laying the text out again."""
         self.js("""
+            document.getElementById('options-box').open = true;
             const layout = arguments[0];
             for (const [id, value] of Object.entries(layout)) {
               const input = document.getElementById(id);
@@ -488,18 +491,18 @@ def check_code_page(t, b, olvx, work):
                  ".map((e) => e.textContent)"), ["\u20ac"], "the euro sign is marked at its place")
     t.equal(underlines(b, "error"), [(1, "\u20ac")], "and underlined as an error")
     t.check("code page 437" in b.by_id("text-status").text, "the page says it is left out")
-    t.equal(b.download("download-text", "macros.txt"), b'f1 "\x82\xb0!"\r\n',
+    t.equal(b.download("download-text", "glyphs.txt"), b'f1 "\x82\xb0!"\r\n',
             "the saved text holds the glyphs' bytes and not the euro sign")
-    t.equal(b.download("download-mac", "macros.mac"), olvx.binary_of(b'f1 "\x82\xb0!"\r\n')[0],
+    t.equal(b.download("download-mac", "glyphs.mac"), olvx.binary_of(b'f1 "\x82\xb0!"\r\n')[0],
             "and so does the binary file")
     # As UTF-8 the text keeps it, and the compiler's own warning marks it.
     b.set_mode(utf8=True)
     typed = 'f1 "\u00e9\u2591\u20ac!"\r\n'.encode("utf-8")
-    t.equal(b.download("download-text", "macros.txt"), typed, "the UTF-8 text keeps the euro sign")
+    t.equal(b.download("download-text", "glyphs.txt"), typed, "the UTF-8 text keeps the euro sign")
     cli_binary, console = olvx.binary_of(typed, ("--utf8",))
     t.check(same_messages(b.page_messages(), console, utf8=True),
             f"the messages are olvx --utf8 /B's: {b.page_messages()} / {console!r}")
-    t.equal(b.download("download-mac", "macros.mac"), cli_binary,
+    t.equal(b.download("download-mac", "glyphs.mac"), cli_binary,
             "the binary file is olvx --utf8 /B's")
     t.equal([(line, text) for line, text in underlines(b, "warning")], [(1, "\u20ac")],
             "the compiler's warning is marked at the character")

@@ -38,6 +38,8 @@ enum class DiagnosticCode : std::uint16_t {
     ReadFailed,          ///< "read-failed": Error reading input file (...)
     WriteFailed,         ///< "write-failed": Error writing output file (...)
     OutOfMemory,         ///< "out-of-memory": Not enough memory.
+    UnsupportedOpcode,   ///< "unsupported-opcode": Unsupported op-code <n> in binary macro input.
+    IncompleteCommand,   ///< "incomplete-command": Incomplete <command> at end of macro body.
 };
 
 /// The kebab-case name of `code` ("unknown-command"); "other" for a value out of range.

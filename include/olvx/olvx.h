@@ -109,8 +109,9 @@ TextResult writeText(std::span<const std::uint8_t> binary, const TextOptions& op
 
 // The code page of the editor, 437, and UTF-8.
 
-/// The text of `bytes` with every byte shown as its code page 437 glyph in UTF-8 (byte 0 as
-/// U+0000); what a text file the editor wrote looks like in a UTF-8 editor.
+/// The text of `bytes`, code page 437, in UTF-8, as --utf8 writes text: every byte from 127 on
+/// as the UTF-8 form of its glyph (127 is U+2302), every byte below 127 as itself, so that
+/// line ends, tabs and ASCII stay as they are.
 std::string codePage437ToUtf8(std::span<const std::uint8_t> bytes);
 
 struct CodePageResult {
@@ -120,7 +121,9 @@ struct CodePageResult {
     std::vector<std::size_t> unmapped;
 };
 
-/// The bytes of `utf8` in code page 437: every character its byte (ASCII as itself).
+/// The bytes of `utf8` in code page 437, as --utf8 reads the characters of strings: every
+/// character its byte, every ASCII character itself. A byte-order mark is a character like
+/// any other (U+FEFF, which has no byte).
 CodePageResult utf8ToCodePage437(std::string_view utf8);
 
 // The editor's vocabulary, as the compiler and the text writer use it.
@@ -145,8 +148,26 @@ std::span<const CommandInfo> commandTable();
 std::span<const KeyInfo> keyTable();
 /// The command written as `word` (as the compiler reads it: any case, `_` ignored), or nullptr.
 const CommandInfo* commandNamed(std::string_view word);
-/// The key named `name` as the compiler reads a key spec, or nullptr.
+/// The key named `name` as the compiler reads a key spec (any case), or nullptr. "main" is
+/// found: it is in the table, though no macro may be assigned to it (see keySpecKey).
 const KeyInfo* keyNamed(std::string_view name);
+
+/// One name of a key spec as the compiler reads it.
+struct KeySpecKey {
+    /// The key code it stands for; -1 when it names no key.
+    int keyCode = -1;
+    /// Its table entry; nullptr for a key code written in digits and for no key.
+    const KeyInfo* entry = nullptr;
+    /// "main": a key of the table that no macro may be assigned to; the compiler skips it
+    /// with a warning of its own.
+    bool refused = false;
+};
+
+/// What `name`, one of the names that '_' separates in a definition's key spec, stands for
+/// (any case): a key of the table, a key code in decimal digits (the digits it begins with,
+/// kept in 16 bits), or, when `afterKey` (a key of the spec was read before it), a lone
+/// letter stands for Ctrl and that letter: "^k_d" names ^k and ^d.
+KeySpecKey keySpecKey(std::string_view name, bool afterKey);
 
 // The tokens of a text macro file, cut exactly as the compiler cuts them.
 

@@ -8,7 +8,7 @@ namespace olvx {
 namespace {
 
 // ORDER DiagnosticCode: one name per enumerator, in the enum's order.
-constexpr std::array<std::string_view, 25> kCodeNames = {
+constexpr std::array<std::string_view, 27> kCodeNames = {
     "other",
     "unknown-command",
     "unknown-key",
@@ -34,8 +34,10 @@ constexpr std::array<std::string_view, 25> kCodeNames = {
     "read-failed",
     "write-failed",
     "out-of-memory",
+    "unsupported-opcode",
+    "incomplete-command",
 };
-static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::OutOfMemory) + 1,
+static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::IncompleteCommand) + 1,
               "every DiagnosticCode has a name");
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "driver/text_output_run.h"
+
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -97,6 +101,44 @@ TEST_F(BinaryOutputRunFailure, WithoutAFailureTheRecordIsAppended) {
     EXPECT_EQ(testing::readFile(binary),
               kExisting + std::string("\x01\x00\x3C\x00\x00\x00\x03", 7));
     EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
+}
+
+/// A test platform that words errors as a host does.
+class DescribingPlatform : public testing::TestPlatform {
+  public:
+    std::string describeError(int error) override {
+        return error == EIO ? "Input/output error" : error == EISDIR ? "Is a directory" : "";
+    }
+};
+
+TEST(BothRuns, AFailedReadOfTheInputNamesTheHostsReason) {
+    testing::TempDir dir;
+    testing::writeFile(dir.file("m.txt"), "f2 CursorDown\n");
+    testing::writeFile(dir.file("t.mac"), kExisting);
+    for (const int error : {EIO, EISDIR}) {
+        DescribingPlatform platform;
+        {
+            RunContext ctx(platform);
+            setUpRun(ctx, dir.file("m.mac"), dir.file("m.txt"), false);
+            ctx.options.append = false;
+            platform.failOn(testing::FileOp::Read, 1, error);
+            runBinaryOutput(ctx);
+        }
+        {
+            RunContext ctx(platform);
+            ctx.reporter.setPrefix("OLVX");
+            ctx.options.runMode = RunMode::TextOutput;
+            ctx.binaryFile = FileInfo{dir.file("t.mac"), true, 0,
+                                      static_cast<std::uint32_t>(kExisting.size())};
+            ctx.textFile = FileInfo{dir.file("t.txt"), false, 0, 0};
+            platform.failOn(testing::FileOp::Read, 1, error);
+            runTextOutput(ctx);
+        }
+        const std::string message =
+            "\r\nOLVX Error:  Error reading input file (" + platform.describeError(error) + ")\a";
+        EXPECT_EQ(platform.console, "." + message + message) << error;  // a dot: the compile began
+        EXPECT_EQ(testing::listDirectory(dir.path()), (std::vector<std::string>{"m.txt", "t.mac"}));
+    }
 }
 
 TEST(BinaryOutputRun, ClosesEveryHandleItOpened) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -110,6 +113,270 @@ TEST(LibraryApi, WarningLimitOfMinusOneKeepsNoWarning) {
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.diagnostics.empty());
     EXPECT_EQ(r.binary.size(), 7u + 6u + 1u);
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+const std::string kFileHeader("\xFF\xFFTAK\x12\x00", 7);
+
+/// A binary macro file of one record: key f1 and `body`.
+std::vector<std::uint8_t> oneMacro(std::string_view body) {
+    std::string file = kFileHeader;
+    file += static_cast<char>(body.size() & 0xFF);
+    file += static_cast<char>(body.size() >> 8);
+    file += std::string("\x3B\x00\x00\x00", 4);
+    file += body;
+    return bytesOf(file);
+}
+
+/// The body of the only record of a compiled binary macro file.
+std::string bodyOf(const std::vector<std::uint8_t>& binary) {
+    if (binary.size() < 13) return {};
+    return std::string(binary.begin() + 13, binary.end());
+}
+
+TEST(LibraryApi, Utf8TextCompilesToTheEditorsCodePage) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool utf8;
+        std::string body;
+        std::vector<std::pair<int, std::string>> warnings;  ///< column and text, on line 1
+    } cases[] = {
+        {"code page characters", "f1 \"\xC3\xA9\xE2\x96\x91\" isCurrChar '\xE2\x8C\x82'\r\n", true,
+         "\x28\x82\x28\xB0\xC8\x7F", {}},
+        {"byte-order mark passed over", "\xEF\xBB\xBF" "f1 \"\xC3\xA9\"\n", true, "\x28\x82", {}},
+        {"bytes as they are", "f1 \"\xC3\xA9\"\n", false, "\x28\xC3\x28\xA9", {}},
+        {"outside the code page", "f1 \"a\xE2\x82\xAC\"\n", true, "\x28\x61",
+         {{6, "Character U+20AC is not in code page 437--left out."}}},
+        {"invalid UTF-8", "f1 \"\xFF\x62\"\n", true, "\x28\x62", {{5, "Invalid UTF-8 <FF>--left out."}}},
+    };
+    for (const Case& c : cases) {
+        CompileOptions options;
+        options.utf8 = c.utf8;
+        const CompileResult r = compileText(c.text, options);
+        EXPECT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(bodyOf(r.binary), c.body) << c.name;
+        ASSERT_EQ(r.diagnostics.size(), c.warnings.size()) << c.name;
+        for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_EQ(r.diagnostics[i].line, 1) << c.name;
+            EXPECT_EQ(r.diagnostics[i].column, c.warnings[i].first) << c.name;
+            EXPECT_EQ(r.diagnostics[i].message, c.warnings[i].second) << c.name;
+        }
+    }
+}
+
+TEST(LibraryApi, TextIsWrittenInUtf8AndWithLfLineEnds) {
+    // The string of e-acute, light shade and DEL (a body of more than one byte is written
+    // after MacroBegin).
+    const std::vector<std::uint8_t> binary = oneMacro("\x28\x82\x28\xB0\x28\x7F");
+    const std::string header = "*\r\n* Converted by OLVX from: a.mac\r\n*\r\n";
+    const std::string macro = "f1      MacroBegin \"";
+    struct Case {
+        bool utf8;
+        LineEnd lineEnd;
+        std::string text;
+    } cases[] = {
+        {false, LineEnd::CrLf, header + macro + "\x82\xB0\x7F\"\r\n\r\n"},
+        {true, LineEnd::CrLf, header + macro + "\xC3\xA9\xE2\x96\x91\xE2\x8C\x82\"\r\n\r\n"},
+        {false, LineEnd::Lf, "*\n* Converted by OLVX from: a.mac\n*\n" + macro + "\x82\xB0\x7F\"\n\n"},
+        {true, LineEnd::Lf,
+         "*\n* Converted by OLVX from: a.mac\n*\n" + macro + "\xC3\xA9\xE2\x96\x91\xE2\x8C\x82\"\n\n"},
+    };
+    for (const Case& c : cases) {
+        TextOptions options;
+        options.sourceName = "a.mac";
+        options.utf8 = c.utf8;
+        options.lineEnd = c.lineEnd;
+        const TextResult written = writeText(binary, options);
+        ASSERT_TRUE(written.ok);
+        EXPECT_EQ(written.text, c.text) << c.utf8 << static_cast<int>(c.lineEnd);
+        // Compiled back the same way, it gives the same file.
+        CompileOptions back;
+        back.utf8 = c.utf8;
+        const CompileResult compiled = compileText(written.text, back);
+        EXPECT_TRUE(compiled.ok);
+        EXPECT_EQ(compiled.binary, binary) << c.utf8 << static_cast<int>(c.lineEnd);
+    }
+}
+
+TEST(LibraryApi, WithoutTheHeaderCommentPlacesCountFromTheFirstLine) {
+    const std::vector<std::uint8_t> binary = oneMacro("\xCA");  // an opcode above the table
+    TextOptions options;
+    options.sourceName = "a.mac";
+    const TextResult with = writeText(binary, options);
+    options.headerComment = false;
+    const TextResult without = writeText(binary, options);
+    EXPECT_EQ(without.text, "f1      UnknownCommand\r\n\r\n");
+    EXPECT_EQ(with.text, "*\r\n* Converted by OLVX from: a.mac\r\n*\r\n" + without.text);
+    ASSERT_EQ(with.diagnostics.size(), 1u);
+    ASSERT_EQ(without.diagnostics.size(), 1u);
+    EXPECT_EQ(with.diagnostics[0].line, 4);
+    EXPECT_EQ(without.diagnostics[0].line, 1);
+    EXPECT_EQ(without.diagnostics[0].column, with.diagnostics[0].column);
+}
+
+TEST(LibraryApi, MessagesCarryTheirCodes) {
+    const std::vector<std::uint8_t> junk = {1, 2, 3};
+    CompileOptions appendJunk;
+    appendJunk.appendTo = junk;
+    CompileOptions noWarnings;
+    noWarnings.warningLimit = 0;
+    // Two unsupported opcodes, one command cut short at the end of its body.
+    const std::vector<std::uint8_t> odd =
+        bytesOf(kFileHeader + std::string("\x01\x00\x3B\x00\x00\x00\xCA", 7) +
+                std::string("\x02\x00\x3C\x00\x00\x00\x06\x28", 8));
+    TextOptions oneWarning;
+    oneWarning.warningLimit = 0;
+    struct Case {
+        const char* name;
+        std::vector<Diagnostic> diagnostics;
+        std::vector<DiagnosticCode> codes;
+        std::vector<std::string_view> names;
+    } cases[] = {
+        {"two keys", compileText("f1_x CursorUp\n").diagnostics, {DiagnosticCode::TwoKeyMacro},
+         {"two-key-macro"}},
+        {"two keys after an error",
+         compileText("f1_x isCurrChar 'ab'\n").diagnostics,
+         {DiagnosticCode::Other, DiagnosticCode::TwoKeyMacro},
+         {"other", "two-key-macro"}},
+        {"binary that is no macro file", writeText(junk).diagnostics,
+         {DiagnosticCode::NotAMacroFile}, {"not-a-macro-file"}},
+        {"appendTo that is no macro file", compileText("f1 Exit\n", appendJunk).diagnostics,
+         {DiagnosticCode::NotAMacroFile}, {"not-a-macro-file"}},
+        {"opcodes of no command", writeText(odd).diagnostics,
+         {DiagnosticCode::UnsupportedOpcode, DiagnosticCode::IncompleteCommand},
+         {"unsupported-opcode", "incomplete-command"}},
+        {"too many warnings", writeText(odd, oneWarning).diagnostics,
+         {DiagnosticCode::UnsupportedOpcode, DiagnosticCode::TooManyWarnings},
+         {"unsupported-opcode", "too-many-warnings"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.diagnostics.size(), c.codes.size()) << c.name;
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            if (c.codes[i] == DiagnosticCode::Other) continue;  // a compiler message
+            EXPECT_EQ(c.diagnostics[i].code, c.codes[i]) << c.name << " " << i;
+            EXPECT_EQ(diagnosticCodeName(c.diagnostics[i].code), c.names[i]) << c.name;
+            // About a record or a file, not about one token of a text.
+            EXPECT_EQ(c.diagnostics[i].endColumn, 0) << c.name;
+        }
+    }
+    EXPECT_EQ(diagnosticCodeName(static_cast<DiagnosticCode>(999)), "other");
+}
+
+TEST(LibraryApi, CodePageConversionBothWays) {
+    std::vector<std::uint8_t> every(256);
+    for (int b = 0; b < 256; ++b) every[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    const std::string utf8 = codePage437ToUtf8(every);
+    // Below 127 every byte is itself; from 127 on each is its glyph.
+    EXPECT_EQ(utf8.substr(0, 127), std::string(every.begin(), every.begin() + 127));
+    const CodePageResult back = utf8ToCodePage437(utf8);
+    EXPECT_EQ(back.bytes, every);
+    EXPECT_TRUE(back.unmapped.empty());
+
+    struct Case {
+        std::string utf8;
+        std::string bytes;
+        std::vector<std::size_t> unmapped;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\x82", {}},
+        {"\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93", "\xB0\xB1\xB2", {}},
+        {"a\xE2\x82\xAC\xFF" "b", "ab", {1, 4}},
+        {"\xEF\xBB\xBFx", "x", {0}},
+        {"\xE2\x96", "", {0}},  // cut short at the end
+        {"\r\n\t", "\r\n\t", {}},
+    };
+    for (const Case& c : cases) {
+        const CodePageResult r = utf8ToCodePage437(c.utf8);
+        EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), c.bytes) << c.utf8;
+        EXPECT_EQ(r.unmapped, c.unmapped) << c.utf8;
+    }
+
+    // What --utf8 writes for every character from 127 on is what the conversion gives.
+    std::string body;
+    std::vector<std::uint8_t> high;
+    for (int b = 127; b < 256; ++b) {
+        body += '\x28';
+        body += static_cast<char>(b);
+        high.push_back(static_cast<std::uint8_t>(b));
+    }
+    TextOptions options;
+    options.utf8 = true;
+    options.lineWidth = 300;
+    const TextResult written = writeText(oneMacro(body), options);
+    EXPECT_NE(written.text.find("\"" + codePage437ToUtf8(high) + "\""), std::string::npos);
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+TEST(LibraryApi, TheVocabularyIsTheCompilers) {
+    const std::span<const CommandInfo> commands = commandTable();
+    ASSERT_EQ(commands.size(), 196u);
+    EXPECT_EQ(commands.front().name, "AddLine");
+    EXPECT_EQ(commands.back().name, "ZoomWindow");
+    for (const CommandInfo& command : commands) {
+        EXPECT_EQ(commandNamed(command.name), &command) << command.name;
+        EXPECT_EQ(commandNamed(upper(command.name)), &command) << command.name;
+        std::string spaced(command.name.substr(0, 1));
+        for (char c : command.name.substr(1)) spaced += std::string("_") + c;
+        EXPECT_EQ(commandNamed(spaced), &command) << spaced;
+        const bool jump = command.name == "JFalse" || command.name == "JTrue" ||
+                          command.name == "Jump";
+        const bool character = command.name == "InputCh" || command.name == "isCurrChar";
+        EXPECT_EQ(command.operand, jump        ? Operand::Label
+                                   : character ? Operand::Character
+                                               : Operand::None)
+            << command.name;
+        // The compiler writes a lone command as its opcode (RepeatCmd wants a count, and a body
+        // of MacroBegin alone is empty).
+        if (command.operand != Operand::None || command.name == "RepeatCmd" ||
+            command.name == "MacroBegin")
+            continue;
+        const CompileResult r = compileText("f1 " + std::string(command.name) + "\n");
+        EXPECT_EQ(bodyOf(r.binary), std::string(1, static_cast<char>(command.opcode)))
+            << command.name;
+    }
+    for (const char* word : {"", "Bogus", "12", "#65", "\\9", "_CursorUp", "CursorUpX"})
+        EXPECT_EQ(commandNamed(word), nullptr) << word;
+
+    const std::span<const KeyInfo> keys = keyTable();
+    ASSERT_EQ(keys.size(), 193u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [](const KeyInfo& a, const KeyInfo& b) {
+        return a.name < b.name;
+    }));
+    for (const KeyInfo& key : keys) {
+        EXPECT_EQ(keyNamed(upper(key.name)), &key) << key.name;
+        if (key.name == "main") continue;
+        const CompileResult r = compileText(std::string(key.name) + " Exit\n");
+        ASSERT_EQ(r.binary.size(), 14u) << key.name;
+        EXPECT_EQ(r.binary[9] | (r.binary[10] << 8), key.keyCode) << key.name;
+    }
+
+    struct SpecCase {
+        const char* name;
+        bool afterKey;
+        int keyCode;
+        std::string_view entry;
+        bool refused;
+    } specs[] = {
+        {"d", true, 259, "^d", false},   {"D", true, 259, "^d", false},
+        {"d", false, -1, "", false},     {"^K", false, 266, "^k", false},
+        {"067", false, 67, "", false},   {"f1", true, 59, "f1", false},
+        {"main", false, 304, "main", true}, {"zz", false, -1, "", false},
+        {"", true, -1, "", false},
+    };
+    for (const SpecCase& c : specs) {
+        const KeySpecKey key = keySpecKey(c.name, c.afterKey);
+        EXPECT_EQ(key.keyCode, c.keyCode) << c.name;
+        EXPECT_EQ(key.entry == nullptr ? std::string_view() : key.entry->name, c.entry) << c.name;
+        EXPECT_EQ(key.refused, c.refused) << c.name;
+    }
 }
 
 }  // namespace

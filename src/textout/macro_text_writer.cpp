@@ -13,8 +13,6 @@ namespace {
 
 /// Characters below this are written as a character code (#13), never inside a string.
 constexpr std::uint8_t kFirstPrintable = 32;
-/// DEL and the bytes above it, which --utf8 writes as their code page 437 glyphs.
-constexpr std::uint8_t kFirstNonAscii = 127;
 constexpr char kKeySeparator = '_';
 
 /// Fit-test lengths of the items that are not a blank and a name.
@@ -32,8 +30,8 @@ void closeString(TextOutput& out) {
     out.layout.stringOpen = false;
 }
 
-void warnHere(TextOutput& out, std::string_view text) {
-    out.reporter.warning(text, out.at);
+void warnHere(TextOutput& out, DiagnosticCode code, std::string_view text) {
+    out.reporter.warning(code, text, out.at);
 }
 
 /// The key part from column 1, without any fit test: the first key's name and, joined by an
@@ -60,7 +58,7 @@ void writeKeyPart(TextOutput& out, const DisplayNames& names, const MacroFileRec
 /// A character inside a string: its own byte, or with --utf8 the UTF-8 form of its code page
 /// 437 glyph when it is not ASCII; one column either way.
 void writeStringChar(TextOutput& out, std::uint8_t c) {
-    if (out.layout.utf8 && c >= kFirstNonAscii) {
+    if (out.layout.utf8 && c >= kFirstGlyphByte) {
         writeCharacters(out, codePage437ToUtf8(c).view(), 1);
         return;
     }
@@ -127,7 +125,7 @@ void writeCommand(TextOutput& out, const DisplayNames& names, std::uint8_t opcod
         message.append("Unsupported op-code <");
         message.appendNumber(opcode);
         message.append("> in binary macro input.");
-        warnHere(out, message.view());
+        warnHere(out, DiagnosticCode::UnsupportedOpcode, message.view());
         shown = kOpUnknownCommand;
     } else if (cutShort) {
         const CommandEntry* entry = commandByOpcode(opcode);
@@ -135,7 +133,7 @@ void writeCommand(TextOutput& out, const DisplayNames& names, std::uint8_t opcod
         message.append("Incomplete ");
         message.append(entry != nullptr ? entry->name : std::string_view("command"));
         message.append(" at end of macro body.");
-        warnHere(out, message.view());
+        warnHere(out, DiagnosticCode::IncompleteCommand, message.view());
     }
     const std::string_view name = names.commands[shown].view();
     breakIfNoRoom(out, static_cast<std::int16_t>(name.size() + 1));
@@ -162,7 +160,8 @@ void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets
 }
 
 void writeLabel(TextOutput& out, const JumpTargets& targets, std::uint16_t jumpNumber) {
-    if (jumpNumber >= targets.count) warnHere(out, "Too many jumps--label not generated.");
+    if (jumpNumber >= targets.count)
+        warnHere(out, DiagnosticCode::TooManyJumpTargets, "Too many jumps--label not generated.");
     closeString(out);
     TextBuffer label;
     label.append(out.layout.mixedCase ? "Label" : "label");

@@ -51,6 +51,10 @@ Utf8Char decodeUtf8(std::string_view text);
 /// have the character. Code points below 128 are their own byte.
 std::optional<std::uint8_t> codePage437Byte(char32_t codePoint);
 
+/// The first byte that a UTF-8 text holds as the UTF-8 form of its glyph (DEL, whose glyph is
+/// U+2302); the bytes below it stand for themselves, as ASCII does.
+inline constexpr std::uint8_t kFirstGlyphByte = 127;
+
 /// The byte-order mark that a UTF-8 text may begin with.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 

@@ -22,6 +22,7 @@ inline constexpr std::size_t kKeyCount = 193;
 inline constexpr unsigned kMaxKeyCode = 304;
 /// The code of "main", which names no key: the compiler refuses it as the key of a macro.
 inline constexpr std::uint16_t kKeyMain = 304;
+inline constexpr std::string_view kMainKeyName = "main";
 
 /// Every key, in ascending byte order of the names (bytes compared as unsigned), which is the
 /// order findKey searches. No two entries share a code; 287 has none.
@@ -224,6 +225,12 @@ inline constexpr std::array<KeyEntry, kKeyCount> KeyTable = {{
     {"tab", 289},
     {"~", 300},
 }};
+
+/// In a key spec, a lone letter after a key already read names Ctrl and that letter: "^k_d"
+/// names ^k and ^d. True when `lowerName`, one lower-case name of a spec, is such a letter.
+constexpr bool namesCtrlLetter(std::string_view lowerName, bool afterKey) {
+    return afterKey && lowerName.size() == 1 && lowerName[0] >= 'a' && lowerName[0] <= 'z';
+}
 
 /// Entry index of `name`, which must already be lower case (compared byte by byte as unsigned),
 /// or -1 when no entry has that name.

@@ -112,6 +112,21 @@ TEST(BinaryOutput, KeySpecs) {
     });
 }
 
+TEST(BinaryOutput, TwoKeysAreToldAfterAnErrorInTheBody) {
+    // The key spec was read before the body stopped the run: its warning follows the error.
+    const std::string isCurrChar = "Quoted string after isCurrChar can only be a single letter.";
+    expectRuns({
+        {"three keys", "^k_d_e \"x\" isCurrChar 'ab' CursorUp\n",
+         "." + warning(1, 6, "Too many keys in definition.") + error(1, 25, isCurrChar) +
+             warning(1, 1, kTwoKeys),
+         "", 1},
+        {"two keys after a good macro", "f1 CursorUp\nf1_x isCurrChar \"ab\"\nf2 Escape\n",
+         ".." + error(2, 19, isCurrChar) + warning(2, 1, kTwoKeys), record(59, "\x06"), 1},
+        {"one key", "f1_x CursorUp\nf2 isCurrChar \"ab\"\n",
+         "." + warning(1, 1, kTwoKeys) + "." + error(2, 17, isCurrChar), "", 1},
+    });
+}
+
 TEST(BinaryOutput, CommandsRepeatCountsAndCharacterCodes) {
     const std::string outOfRange = "RepeatCmd count out of range.";
     expectRuns({

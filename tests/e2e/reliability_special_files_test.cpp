@@ -59,6 +59,26 @@ TEST(SpecialOutputFiles, DevNullIsWrittenInPlaceByBothRuns) {
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"in.mac", "in.txt"}));
 }
 
+TEST(SpecialInputFiles, AFailedReadOfTheTextNamesTheHostsReason) {
+    // The process's own memory: a regular file whose first page no process has mapped, so
+    // that every read of it fails with EIO.
+    const std::string memory = "/proc/self/mem";
+    if (testingWindowsProgram() || !fs::exists(memory)) GTEST_SKIP() << "no " << memory;
+    TempDir dir;
+    for (const std::string& append : {"/A-", "/A"}) {
+        writeFile(dir.file("old.mac"), kOldBinary);
+        RunResult r = runOlvx({"new.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+            << append;
+        EXPECT_EQ(r.exitCode, 1);
+        r = runOlvx({"old.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")
+            << append;
+        EXPECT_EQ(readFile(dir.file("old.mac")), kOldBinary);
+        EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"old.mac"});
+    }
+}
+
 TEST(SpecialOutputFiles, AnOutputFileThatIsALinkStaysALink) {
     TempDir dir;
     fs::create_directory(dir.file("real"));

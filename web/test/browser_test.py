@@ -154,12 +154,13 @@ def with_file_name(cli_text, name):
     """olvx names the file in the header comment by its full path; a page knows its name only."""
     if cli_text is None:
         return None
-    lines = cli_text.split(b"\r\n", 2)
+    eol = b"\r\n" if b"\r\n" in cli_text[:200] else b"\n"
+    lines = cli_text.split(eol, 2)
     if len(lines) == 3 and lines[1].startswith(HEADER_PREFIX):
         path = lines[1][len(HEADER_PREFIX):]
         lines[1] = HEADER_PREFIX + path.rsplit(b"/", 1)[-1]
         assert path.rsplit(b"/", 1)[-1] == name.encode("utf-8"), (path, name)
-    return b"\r\n".join(lines)
+    return eol.join(lines)
 
 
 # ---- the browser ----------------------------------------------------------------------------
@@ -654,7 +655,7 @@ def measure(b, page_dir, sample):
         const done = arguments[arguments.length - 1];
         const content = document.querySelector('#text .cm-content');
         content.focus();
-        olvxPage.setCursor(8, 12);
+        olvxPage.setCursor(1, 2);
         const out = [];
         function step() {
           const t0 = performance.now();

@@ -209,4 +209,156 @@ struct ScanOptions {
 /// Every token of `text` in order, as the compiler reads them.
 std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& options = {});
 
+// Inside a binary macro file: the loader's record walk shown record by record and item by item,
+// and the macros that can be got back from a file the loader refuses.
+
+/// A check of the loader, in the order the loader makes them.
+enum class FileCheck : std::uint8_t {
+    Size,        ///< the file holds 5 to 4096 bytes
+    Header,      ///< bytes 0 to 5 are FF FF "TAK" 0x12 (byte 6 is not examined)
+    HeaderSize,  ///< the data holds the 7 bytes of the header
+    RecordHead,  ///< where a record begins, the 6 bytes of its head are there
+    RecordBody,  ///< a record's body ends within the data
+};
+
+/// Where a file fails one of the loader's checks, and why.
+struct FileBreak {
+    FileCheck check;
+    /// In the file: 4096 (Size, too large) or 0 (too small), the header byte that differs or
+    /// the end of the data (Header, HeaderSize), the first byte of the record (RecordHead,
+    /// RecordBody).
+    std::size_t offset;
+    /// What stands there: the file's size (Size), the byte, or -1 past the end of the data
+    /// (Header), the bytes there are (HeaderSize), the bytes left (RecordHead), the body length
+    /// (RecordBody).
+    std::int64_t value;
+    /// The least and the most that the check accepts in place of `value`.
+    std::int64_t expectedLow;
+    std::int64_t expectedHigh;
+    /// The reason in words, e.g. "the body length 300 runs past the end of the data: 20 bytes
+    /// are left after the record's head".
+    std::string text;
+};
+
+/// One item of a body as the loader's decoder reads it.
+struct InspectedItem {
+    std::size_t offset;               ///< of the opcode, in the file
+    std::size_t bodyOffset;           ///< of the opcode, in the body
+    std::vector<std::uint8_t> bytes;  ///< the opcode and its operand, as far as the body holds it
+    int opcode;
+    /// The command's name as the text macro file writes it ("CursorDown"); empty for an opcode
+    /// that names no command (54, 65, 81, 119, 127, above 201). Opcode 187's name is empty too.
+    std::string_view name;
+    bool named;        ///< the opcode names a command of the table
+    Operand operand;   ///< what the opcode takes after it
+    bool complete;     ///< false when the end of the body cuts the operand off
+    int character;     ///< a Character operand, 0 to 255; -1 otherwise
+    int jumpOffset;    ///< a Label operand: the signed 16-bit offset; 0 otherwise
+    /// Where a complete jump leads, in the body: its offset's first byte plus the offset, in 16
+    /// bits (0 to 65535); -1 for no jump.
+    int jumpTarget;
+    /// The target in the file (the body's first byte plus jumpTarget); 0 for no jump.
+    std::size_t jumpTargetOffset;
+    /// The index of the item the jump leads to; the item count when it leads to the body's end;
+    /// -1 when it leads into an item, past the body's end, or for no jump.
+    int targetItem;
+};
+
+/// One record as the loader's walk finds it.
+struct InspectedRecord {
+    std::size_t offset;       ///< of its head in the file
+    std::size_t length;       ///< head and body: 6 + bodyLength
+    std::uint16_t bodyLength;
+    std::uint16_t firstKey;
+    std::uint16_t secondKey;  ///< 0 when the macro has one key
+    /// The key table's names of the two codes; empty for a code that no key has.
+    std::string_view firstKeyName;
+    std::string_view secondKeyName;
+    std::vector<InspectedItem> items;
+};
+
+/// A binary macro file as the loader reads it.
+struct Inspection {
+    std::size_t size;   ///< bytes given
+    bool headerRight;   ///< bytes 0 to 5 are FF FF "TAK" 0x12
+    /// The records of the walk from offset 7 (whatever the size and the header), as long as
+    /// whole records follow each other.
+    std::vector<InspectedRecord> records;
+    /// Where the walk stopped: the end of the data, a CR LF trailer, or the record that breaks.
+    std::size_t end;
+    /// At `end` stand CR LF where a record would begin: the loader drops them and all after them.
+    bool crLfTrailer;
+    /// Every check that fails, in the loader's order; the first is the one the loader refuses
+    /// the file for. Empty for a file the loader takes.
+    std::vector<FileBreak> breaks;
+
+    bool valid() const { return breaks.empty(); }
+};
+
+/// The structure of `file`, of any size and any bytes; reads nothing past it.
+Inspection inspect(std::span<const std::uint8_t> file);
+
+/// How a salvaged record was found.
+enum class RecordState : std::uint8_t {
+    Intact,        ///< in the walk from the header, and the next record or the end follows it
+    EndsAtDamage,  ///< in the walk from the header, with damage right after it: its body may
+                   ///< have lost or gained bytes at its end
+    Recovered,     ///< found past damage, in a chain of records
+};
+
+/// Why bytes of a damaged file were left out.
+enum class LossReason : std::uint8_t {
+    Damaged,      ///< no record could be found in them
+    Overrun,      ///< a record whose body runs past the end of the data
+    EmptyRecord,  ///< a record of key code 0 with an empty body: nothing to get back
+    NoRoom,       ///< a record past the 4096 bytes of a binary macro file
+};
+
+/// A run of bytes of the damaged file that no salvaged record holds.
+struct LeftOut {
+    std::size_t offset;  ///< in the damaged file
+    std::size_t length;
+    LossReason reason;
+    std::string text;  ///< what was left out and why, in words
+};
+
+/// A text-mode transfer that the salvage found and undid.
+enum class TextTransfer : std::uint8_t {
+    None,
+    CrInserted,     ///< a CR had been put before LF bytes
+    CrLfCollapsed,  ///< CR LF pairs had become LF
+};
+
+struct SalvagedRecord {
+    std::size_t offset;  ///< of its head in the damaged file
+    RecordState state;
+    std::uint16_t firstKey;
+    std::uint16_t secondKey;
+    std::vector<std::uint8_t> body;
+};
+
+struct SalvageResult {
+    /// The file passed the loader's checks: the salvage is the file itself.
+    bool valid;
+    bool headerDamaged;     ///< bytes 0 to 5 were wrong and were put right
+    TextTransfer transfer;  ///< undone before the records were read
+    std::vector<SalvagedRecord> records;  ///< in the order of the file
+    std::vector<LeftOut> leftOut;         ///< in the order of the file
+    /// A valid binary macro file of the records (the file itself when it was valid).
+    std::vector<std::uint8_t> binary;
+    /// The records as a text macro file (as writeText writes `binary`), a comment line naming
+    /// each macro's offset in the damaged file and its state before it.
+    std::string text;
+    std::vector<Diagnostic> diagnostics;  ///< the messages of writing the text
+    bool ok;  ///< false when an Error was reported
+};
+
+/// Every macro that can be got back from `damaged` (any size, any bytes): the records before
+/// the first break, and those found past it by resynchronising on offsets where a plausible
+/// record begins, following the chain that explains the most bytes; a text-mode transfer is
+/// undone when that makes the records fill the data exactly; a damaged header is replaced.
+/// No record is made up or repaired: a record that cannot be decoded is left out. The text is
+/// laid out as `options` say (sourceName names the damaged file in the header comment).
+SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& options = {});
+
 }  // namespace olvx

@@ -2,7 +2,9 @@
 // header and a record walk that fills the data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -26,5 +28,35 @@ int checkMacroFile(std::span<const std::uint8_t> data);
 /// The record walk alone, from the end of the header: as checkMacroFile, without the size and
 /// header checks.
 int walkRecords(std::span<const std::uint8_t> data);
+
+/// The checks of checkMacroFile, in its order.
+enum class MacroFileCheck : std::uint8_t { Size, Header, HeaderSize, RecordHead, RecordBody };
+
+/// Where data fails one check, and why: what stands at `offset` (`value`) and the least and the
+/// most the check takes there. For Header, `value` is -1 past the end of the data.
+struct MacroFileBreak {
+    MacroFileCheck check;
+    std::size_t offset;
+    std::int64_t value;
+    std::int64_t low;
+    std::int64_t high;
+};
+
+/// Where the record walk from the end of the header stops: at the end of the data, at a CR LF
+/// where a record would begin (`crLfTrailer`), or at a record that breaks (`broken`).
+struct RecordWalkEnd {
+    std::size_t end = 0;
+    bool crLfTrailer = false;
+    std::optional<MacroFileBreak> broken;
+};
+
+/// The size check on a file of `size` bytes.
+std::optional<MacroFileBreak> sizeBreak(std::uint64_t size);
+/// The header check: the first of bytes 0 to 5 that differs, or the end of the data before them.
+std::optional<MacroFileBreak> headerBreak(std::span<const std::uint8_t> data);
+/// The record walk, as walkRecords makes it.
+RecordWalkEnd walkRecordsToEnd(std::span<const std::uint8_t> data);
+/// The first check that checkMacroFile finds `data` failing, or nothing when it passes them.
+std::optional<MacroFileBreak> firstBreak(std::span<const std::uint8_t> data);
 
 }  // namespace olvx

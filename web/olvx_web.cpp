@@ -171,4 +171,48 @@ const std::uint8_t* olvxFromCodePage(const std::uint8_t* bytes, int size) {
     return block.data();
 }
 
+/// The loader's walk of a binary file: size, header right, where the walk stopped, a CR LF
+/// trailer there; the breaks (check, offset, value, the reason); the records (offset, length,
+/// body length, the two key codes and their names, the items: offset, opcode, name, named,
+/// operand, complete, character, jump target in the body, the item it leads to).
+const std::uint8_t* olvxInspect(const std::uint8_t* bytes, int size) {
+    const olvx::Inspection found =
+        olvx::inspect(std::span<const std::uint8_t>(bytes, sizeOf(size)));
+    block.clear();
+    putWord(static_cast<std::int64_t>(found.size));
+    putWord(found.headerRight ? 1 : 0);
+    putWord(static_cast<std::int64_t>(found.end));
+    putWord(found.crLfTrailer ? 1 : 0);
+    putWord(static_cast<std::int64_t>(found.breaks.size()));
+    for (const olvx::FileBreak& b : found.breaks) {
+        putWord(static_cast<std::int64_t>(b.check));
+        putWord(static_cast<std::int64_t>(b.offset));
+        putWord(b.value);
+        putString(b.text);
+    }
+    putWord(static_cast<std::int64_t>(found.records.size()));
+    for (const olvx::InspectedRecord& r : found.records) {
+        putWord(static_cast<std::int64_t>(r.offset));
+        putWord(static_cast<std::int64_t>(r.length));
+        putWord(r.bodyLength);
+        putWord(r.firstKey);
+        putWord(r.secondKey);
+        putString(r.firstKeyName);
+        putString(r.secondKeyName);
+        putWord(static_cast<std::int64_t>(r.items.size()));
+        for (const olvx::InspectedItem& i : r.items) {
+            putWord(static_cast<std::int64_t>(i.offset));
+            putWord(i.opcode);
+            putString(i.name);
+            putWord(i.named ? 1 : 0);
+            putWord(static_cast<std::int64_t>(i.operand));
+            putWord(i.complete ? 1 : 0);
+            putWord(i.character);
+            putWord(i.jumpTarget);
+            putWord(i.targetItem);
+        }
+    }
+    return block.data();
+}
+
 }  // extern "C"

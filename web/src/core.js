@@ -148,6 +148,28 @@ export class Core {
     return { bytes, unmapped };
   }
 
+  /// The loader's walk of a binary file (see olvxInspect in olvx_web.cpp).
+  inspect(bytes) {
+    const r = this.call(this.module._olvxInspect, [bytes], []);
+    const found = { size: r.word(), headerRight: r.word() !== 0, end: r.word(),
+                    crLfTrailer: r.word() !== 0, breaks: [], records: [] };
+    for (let n = r.word(); n > 0; --n)
+      found.breaks.push({ check: r.word(), offset: r.word(), value: r.word(), text: r.string() });
+    for (let n = r.word(); n > 0; --n) {
+      const rec = { offset: r.word(), length: r.word(), bodyLength: r.word(), firstKey: r.word(),
+                    secondKey: r.word(), firstKeyName: r.string(), secondKeyName: r.string(),
+                    items: [] };
+      for (let k = r.word(); k > 0; --k) {
+        rec.items.push({ offset: r.word(), opcode: r.word(), name: r.string(),
+                         named: r.word() !== 0, operand: ['none', 'character', 'label'][r.word()],
+                         complete: r.word() !== 0, character: r.word(), jumpTarget: r.word(),
+                         targetItem: r.word() });
+      }
+      found.records.push(rec);
+    }
+    return found;
+  }
+
   /// Code page 437 bytes as the library's glyphs (a string).
   fromCodePage(bytes) {
     return this.call(this.module._olvxFromCodePage, [bytes], []).string();

@@ -417,7 +417,8 @@ async function readFile(file) {
   // The loader refused the binary file: the text in the editor stays as it was.
   sourceName = previousName;
   showWriterMessages(name + ':', result);
-  records.showOpened({ name, bytes: head, diagnostics: result.diagnostics });
+  records.showOpened({ name, bytes: head, diagnostics: result.diagnostics,
+                      key: current && current.key });
 }
 
 // ---- downloads and sharing ------------------------------------------------------------

@@ -9,6 +9,38 @@ function hex2(b) {
   return b.toString(16).toUpperCase().padStart(2, '0');
 }
 
+/// A record's items in words: each command's name, its character or where its jump leads;
+/// characters of the same command one after another shown together.
+function describeItems(core, items) {
+  const parts = [];
+  let run = null;
+  for (const item of items) {
+    const name = item.name || '#' + item.opcode;
+    if (item.operand === 'character' && item.character >= 0) {
+      const glyph = item.character < 32 ? '·' : core.glyphOf[item.character];
+      if (run && run.name === name) {
+        run.text += glyph;
+        continue;
+      }
+      run = { name, text: glyph };
+      parts.push(run);
+      continue;
+    }
+    run = null;
+    if (item.operand === 'label') parts.push({ name, jump: item.complete ? item.jumpTarget : null });
+    else parts.push({ name });
+  }
+  return parts.map((p) => (p.text !== undefined ? p.name + ' "' + p.text + '"'
+      : p.jump !== undefined ? p.name + (p.jump === null ? ' (cut short)' : ' \u2192' + p.jump)
+      : p.name)).join(' ');
+}
+
+function recordLine(core, rec) {
+  const keys = [rec.firstKeyName || '#' + rec.firstKey];
+  if (rec.secondKey) keys.push(rec.secondKeyName || '#' + rec.secondKey);
+  return keys.join(' ') + ': ' + describeItems(core, rec.items);
+}
+
 export class Records {
   constructor(core, { list, hex, status, reveal, tokens }) {
     this.core = core;
@@ -94,10 +126,14 @@ export class Records {
   }
 
   show(c) {
+    // A refused file stays shown until the text changes.
+    if (this.broken && c.key !== this.broken.key) this.broken = null;
+    if (this.broken) return;
     if (this.shownFor === c) return;
     this.shownFor = c;
     this.records = this.recordsOf(c);
-    const doc = c.doc;
+    const walk = this.core.inspect(c.binary);
+    const byOffset = new Map(walk.records.map((r) => [r.offset, r]));
     this.list.textContent = '';
     this.records.forEach((r, i) => {
       const li = document.createElement('li');
@@ -110,28 +146,41 @@ export class Records {
       where.textContent = r.offset + '+' + r.length;
       const what = document.createElement('span');
       what.className = 'what';
-      const part = doc.slice(r.from, r.to).replace(/\*[^\n]*/g, '').replace(/\s+/g, ' ').trim();
-      what.textContent = part.length > 60 ? part.slice(0, 59) + '…' : part;
+      const rec = byOffset.get(r.offset);
+      const line = rec ? recordLine(this.core, rec) : '';
+      what.textContent = line.length > 80 ? line.slice(0, 79) + '\u2026' : line;
+      li.dataset.keys = rec ? String(rec.firstKey) : '';
       li.title = 'Bytes ' + r.offset + ' to ' + (r.offset + r.length - 1) +
           ' of the binary file; select to show its definition';
       li.append(where, ' ', what);
       this.list.appendChild(li);
     });
-    this.status.textContent = this.broken ? '' : this.records.length + ' record(s), ' +
-        c.binary.length + ' bytes.';
-    if (!this.broken) this.dump(c.binary, null);
+    this.status.textContent = this.records.length + ' record(s), ' + c.binary.length + ' bytes.';
+    this.status.dataset.offset = '';
+    this.dump(c.binary, null);
     this.currentDefinition = -2;
     this.highlight(this.definitionAtCursor);
   }
 
+  /// A file the loader refuses: its records as far as they decode, then where and why the
+  /// loader stops.
   showBroken(broken) {
+    const walk = this.core.inspect(broken.bytes);
     this.records = [];
+    this.shownFor = null;
     this.list.textContent = '';
-    const reason = broken.diagnostics.map((d) => d.message).join(' ');
-    const stop = broken.stopsAt;
-    this.status.textContent = broken.name + ' does not decode' +
-        (stop !== undefined ? ' from byte ' + stop : '') + ': ' + reason;
-    this.status.dataset.offset = stop !== undefined ? String(stop) : '';
+    for (const rec of walk.records) {
+      const li = document.createElement('li');
+      li.dataset.offset = String(rec.offset);
+      li.dataset.length = String(rec.length);
+      li.textContent = rec.offset + '+' + rec.length + ' ' + recordLine(this.core, rec);
+      this.list.appendChild(li);
+    }
+    const first = walk.breaks[0];
+    const stop = first ? first.offset : walk.end;
+    this.status.textContent = broken.name + ' does not decode from byte ' + stop + ': ' +
+        (first ? first.text : broken.diagnostics.map((d) => d.message).join(' '));
+    this.status.dataset.offset = String(stop);
     this.dump(broken.bytes, stop);
   }
 

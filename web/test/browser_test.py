@@ -721,14 +721,17 @@ def check_folded(t, b, what):
 def check_bad_files(t, b, olvx, work):
     """A file that the loader refuses shows the loader's message and leaves the text alone."""
     b.set_text(b"f1 CursorDown\r\n")
+    # name: (bytes, where the loader stops, the records before it)
     cases = {
-        "four.mac": b"\xff\xffTA",
-        "header.mac": b"\xff\xffTAK\x13\x00",
-        "stray.mac": b"\xff\xffTAK\x12\x00\x01\x00\x3b\x00\x00\x00\x03\x00",
-        "large.mac": b"\xff\xffTAK\x12\x00" + b"\x00" * 5000,
-        "empty.mac": b"",
+        "four.mac": (b"\xff\xffTA", 0, []),
+        "header.mac": (b"\xff\xffTAK\x13\x00", 5, []),
+        "stray.mac": (b"\xff\xffTAK\x12\x00\x01\x00\x3b\x00\x00\x00\x03\x00", 14, [(7, 7)]),
+        "cut.mac": (b"\xff\xffTAK\x12\x00\x01\x00\x3b\x00\x00\x00\x03\x09\x00\x3c\x00"
+                    b"\x00\x00\x04\x05", 14, [(7, 7)]),
+        "large.mac": (b"\xff\xffTAK\x12\x00" + b"\x00" * 5000, 4096, None),
+        "empty.mac": (b"", 0, []),
     }
-    for name, data in cases.items():
+    for name, (data, stop, before) in cases.items():
         path = os.path.join(work, name)
         pathlib.Path(path).write_bytes(data)
         _, console = olvx.text_of(path)
@@ -745,6 +748,15 @@ def check_bad_files(t, b, olvx, work):
                 f"the binary file's panel says {name} does not decode: {shown!r}")
         t.equal(len(b.js("return document.querySelectorAll('#hex [data-at]')")),
                 min(len(data), 4097), f"and shows its bytes ({name})")
+        t.equal(b.by_id("records-status").get_attribute("data-offset"), str(stop),
+                f"{name} stops decoding at byte {stop}")
+        t.check(f"from byte {stop}:" in shown, f"the panel names the offset: {shown!r}")
+        listed = b.js("return [...document.querySelectorAll('#records li')].map("
+                      "(li) => [Number(li.dataset.offset), Number(li.dataset.length)])")
+        if before is not None:
+            t.equal([tuple(x) for x in listed], before, f"{name}: the records before the break")
+        bad = b.js("return [...document.querySelectorAll('#hex .bad')].map((s) => Number(s.dataset.at))")
+        t.equal(bad[:1], [stop] if stop < len(data) else [], f"{name}: the bytes from the break on are marked")
 
 
 MODES = [(False, False), (True, False), (False, True), (True, True)]

@@ -142,7 +142,11 @@ def same_messages(page, console, utf8=False):
     if len(page) != len(cli):
         return False
     for p, c in zip(page, cli):
-        text = p["message"].encode("utf-8") if utf8 else cp437_bytes(p["message"])
+        # A message of a UTF-8 text holds the text's bytes, which the page shows as UTF-8 (a
+        # byte of no character as U+FFFD).
+        text = (p["message"].encode("utf-8") if utf8 else cp437_bytes(p["message"]))
+        if utf8:
+            c = c[:3] + (c[3].decode("utf-8", "replace").encode("utf-8"),)
         if (p["severity"], p["line"], p["column"]) != c[:3] or not c[3].startswith(text):
             return False
         if c[3][len(text):].strip(b".\a\r\n") != b"":
@@ -810,7 +814,7 @@ def check_samples(t, b, olvx, tool, work, count):
             cli_binary, console = olvx.binary_of(edited, options)
             t.check(same_messages(b.page_messages(), console, utf8),
                     f"{what}, edited: the messages are olvx /B's: {b.page_messages()[:4]} / "
-                    f"{console[:300]!r}")
+                    f"{console!r}")
             if cli_binary is not None:
                 t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes",
                         f"{what}, edited: the size")

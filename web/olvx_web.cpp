@@ -19,7 +19,8 @@ std::vector<std::uint8_t> block;
 
 void putWord(std::int64_t value) {
     const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        block.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void putBytes(const void* data, std::size_t size) {
@@ -28,9 +29,13 @@ void putBytes(const void* data, std::size_t size) {
     block.insert(block.end(), bytes, bytes + size);
 }
 
-void putString(std::string_view s) { putBytes(s.data(), s.size()); }
+void putString(std::string_view s) {
+    putBytes(s.data(), s.size());
+}
 
-std::size_t sizeOf(int size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
+std::size_t sizeOf(int size) {
+    return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
 
 /// ok, the payload, the diagnostic count, then per diagnostic: severity (0 warning, 1 error),
 /// line, column, end column, code, the message.
@@ -118,19 +123,20 @@ const std::uint8_t* olvxScan(const char* text, int size, int utf8) {
 /// opcode, operand: 0 none, 1 character, 2 label); the keys (name, key code).
 const std::uint8_t* olvxVocabulary() {
     block.clear();
-    for (std::size_t limit : {olvx::kMaxBinaryFileSize, olvx::kBinaryHeaderSize,
-                              olvx::kMaxTextLineLength, olvx::kMaxLabelsPerMacro,
-                              olvx::kMaxJumpsPerMacro, olvx::kSignificantLabelLength})
+    for (std::size_t limit :
+         {olvx::kMaxBinaryFileSize, olvx::kBinaryHeaderSize, olvx::kMaxTextLineLength,
+          olvx::kMaxLabelsPerMacro, olvx::kMaxJumpsPerMacro, olvx::kSignificantLabelLength})
         putWord(static_cast<std::int64_t>(limit));
-    const std::string_view kinds[] = {"key",     "command", "unknown", "number",
-                                      "charcode", "label",   "jump",    "string",
-                                      "comment", "punctuation", "skipped"};
+    const std::string_view kinds[] = {"key",      "command",     "unknown", "number",
+                                      "charcode", "label",       "jump",    "string",
+                                      "comment",  "punctuation", "skipped"};
     static_assert(static_cast<int>(olvx::ScanKind::Skipped) == 10, "a kind name for each kind");
     putWord(std::size(kinds));
     for (std::string_view k : kinds) putString(k);
     std::vector<std::string_view> codes{olvx::diagnosticCodeName(olvx::DiagnosticCode::Other)};
     for (int c = 1; c < 0x10000; ++c) {
-        const std::string_view name = olvx::diagnosticCodeName(static_cast<olvx::DiagnosticCode>(c));
+        const std::string_view name =
+            olvx::diagnosticCodeName(static_cast<olvx::DiagnosticCode>(c));
         if (name == codes.front()) break;
         codes.push_back(name);
     }
@@ -155,7 +161,8 @@ const std::uint8_t* olvxVocabulary() {
 /// UTF-8 text in code page 437: the bytes, then the count of unmapped characters and the UTF-8
 /// byte offset of each.
 const std::uint8_t* olvxToCodePage(const char* utf8, int size) {
-    const olvx::CodePageResult result = olvx::utf8ToCodePage437(std::string_view(utf8, sizeOf(size)));
+    const olvx::CodePageResult result =
+        olvx::utf8ToCodePage437(std::string_view(utf8, sizeOf(size)));
     block.clear();
     putBytes(result.bytes.data(), result.bytes.size());
     putWord(static_cast<std::int64_t>(result.unmapped.size()));
@@ -165,7 +172,8 @@ const std::uint8_t* olvxToCodePage(const char* utf8, int size) {
 
 /// Code page 437 bytes as UTF-8 text: the text.
 const std::uint8_t* olvxFromCodePage(const std::uint8_t* bytes, int size) {
-    const std::string text = olvx::codePage437ToUtf8(std::span<const std::uint8_t>(bytes, sizeOf(size)));
+    const std::string text =
+        olvx::codePage437ToUtf8(std::span<const std::uint8_t>(bytes, sizeOf(size)));
     block.clear();
     putString(text);
     return block.data();

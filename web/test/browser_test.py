@@ -414,8 +414,14 @@ def check_example(t, b, olvx, work, shot):
     t.check(b.js("return document.activeElement.classList.contains('cm-content')"),
             "and the focus in the editor")
 
+    # The screenshot: the window of a laptop, the cursor in the typed definition.
+    b.driver.set_window_rect(width=1280, height=757)
+    b.js("olvxPage.setCursor(arguments[0], 6)", typed_line)
+    b.wait(lambda: b.js("return !!document.querySelector('#records li[aria-current=true]')"),
+           "the typed definition's record")
     b.js("window.scrollTo(0, 0)")
     b.driver.save_screenshot(shot)
+    b.driver.set_window_rect(width=1280, height=1100)
     t.check(os.path.getsize(shot) > 0, "the screenshot is kept")
 
     # While the text has a message, a change of the switches leaves it alone and says why.

@@ -13,8 +13,9 @@ import sys
 
 # Who may use whom, bottom up (the README's "How the code is laid out"). A module may always
 # use itself.
-# "codes" is include/olvx/diagnostic_code.h and include/olvx/defaults.h: the stable message
-# codes, the program's name and the switches' defaults, plain constants beneath every layer.
+# "codes" is include/olvx/diagnostic_code.h, defaults.h and operand.h: the stable message
+# codes, the program's name, the switches' defaults and the operand kinds, plain constants
+# beneath every layer.
 ALLOWED = {
     "codes": set(),
     "vocab": set(),
@@ -29,7 +30,9 @@ ALLOWED = {
 for _module, _uses in ALLOWED.items():
     if _module != "codes":
         _uses.add("codes")
-CODE_HEADERS = {"include/olvx/diagnostic_code.h", "include/olvx/defaults.h"}
+CODE_HEADERS = {
+    "include/olvx/diagnostic_code.h", "include/olvx/defaults.h", "include/olvx/operand.h"
+}
 CORE = {"codes", "vocab", "format", "diag", "compiler", "textout", "olvx"}
 
 # Headers that reach files, directories, processes or the console.

@@ -15,6 +15,7 @@
 
 #include "olvx/defaults.h"
 #include "olvx/diagnostic_code.h"
+#include "olvx/operand.h"
 
 namespace olvx {
 
@@ -128,9 +129,6 @@ CodePageResult utf8ToCodePage437(std::string_view utf8);
 
 // The editor's vocabulary, as the compiler and the text writer use it.
 
-/// What a command takes after it in a macro body.
-enum class Operand { None, Character, Label };
-
 struct CommandInfo {
     std::string_view name;  ///< as the text macro file writes it, e.g. "CursorDown"
     int opcode;
@@ -169,6 +167,12 @@ struct KeySpecKey {
 /// letter stands for Ctrl and that letter: "^k_d" names ^k and ^d.
 KeySpecKey keySpecKey(std::string_view name, bool afterKey);
 
+/// `word` as the compiler compares a command name, and as its messages quote a word: ASCII
+/// letters in lower case, every '_' after the first character left out ("Cursor_Down" is
+/// "cursordown"). Two words name the same command when their forms are equal, and a word
+/// begins a command's name when its form begins that name's form.
+std::string commandWordForm(std::string_view word);
+
 // The tokens of a text macro file, cut exactly as the compiler cuts them.
 
 enum class ScanKind : std::uint8_t {
@@ -188,8 +192,8 @@ enum class ScanKind : std::uint8_t {
 
 struct ScannedToken {
     ScanKind kind;
-    int line;    ///< from 1
-    int column;  ///< from 1, as diagnostics count columns
+    int line;            ///< from 1
+    int column;          ///< from 1, as diagnostics count columns
     std::size_t offset;  ///< byte offset in the text
     std::size_t length;  ///< bytes
     /// For a Command its opcode, for a KeySpec its key code; -1 otherwise.

@@ -113,7 +113,7 @@ void SourceReader::readSourceLine() {
             reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
     }
     if (readFailed_) {
-        const MessageText text{"Error reading input file", source_.failureReason()};
+        const MessageText text{kReadFailedMessage, source_.failureReason()};
         reporter_.failure(DiagnosticCode::ReadFailed, text.view());
     }
 

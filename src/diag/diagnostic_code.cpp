@@ -1,8 +1,8 @@
 // The kebab-case names of the message codes, the form tools and the documentation use.
+#include "olvx/diagnostic_code.h"
+
 #include <array>
 #include <cstddef>
-
-#include "olvx/diagnostic_code.h"
 
 namespace olvx {
 namespace {

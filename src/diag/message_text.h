@@ -43,6 +43,12 @@ class FixedText {
     std::size_t length_ = 0;
 };
 
+/// The messages about a failed file operation and about memory, which more than one layer
+/// reports; the host's reason may follow the first two in parentheses.
+inline constexpr std::string_view kReadFailedMessage = "Error reading input file";
+inline constexpr std::string_view kWriteFailedMessage = "Error writing output file";
+inline constexpr std::string_view kOutOfMemoryMessage = "Not enough memory.";
+
 /// Room for the longest token, a whole line, with the words around it.
 using MessageText = FixedText<1100>;
 

@@ -16,7 +16,8 @@ MessageKind Reporter::report(MessageKind kind, std::string_view text, Position a
     sink_->report(Message{kind, prefix_, text, at, code, endColumn});
     if (kind == MessageKind::Warning) {
         if (warningCount_ < INT16_MAX) ++warningCount_;
-        if (warningCount_ > warningLimit_) error(DiagnosticCode::TooManyWarnings, "Too many errors.  Cancelling!");
+        if (warningCount_ > warningLimit_)
+            error(DiagnosticCode::TooManyWarnings, "Too many errors.  Cancelling!");
     } else {
         exitCode_ = 1;
         runIsGood_ = false;

@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "driver/text_output_run.h"
-
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -128,8 +127,8 @@ TEST(BothRuns, AFailedReadOfTheInputNamesTheHostsReason) {
             RunContext ctx(platform);
             ctx.reporter.setPrefix("OLVX");
             ctx.options.runMode = RunMode::TextOutput;
-            ctx.binaryFile = FileInfo{dir.file("t.mac"), true, 0,
-                                      static_cast<std::uint32_t>(kExisting.size())};
+            ctx.binaryFile =
+                FileInfo{dir.file("t.mac"), true, 0, static_cast<std::uint32_t>(kExisting.size())};
             ctx.textFile = FileInfo{dir.file("t.txt"), false, 0, 0};
             platform.failOn(testing::FileOp::Read, 1, error);
             runTextOutput(ctx);

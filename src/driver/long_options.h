@@ -16,7 +16,6 @@ namespace olvx {
 /// How messages are written: on the console in its own form, or as lines on standard error.
 enum class DiagnosticsFormat { Console, Gnu, Json };
 
-
 /// A long option that prints something and ends the program instead of converting.
 enum class InfoRequest { None, Help, Version, ListCommands, ListKeys };
 

@@ -26,7 +26,7 @@ int noMemoryInRun(olvx::RunContext& ctx) {
     ctx.output.discard();
     olvx::closeFile(ctx.platform, ctx.input);
     try {
-        ctx.reporter.error(olvx::DiagnosticCode::OutOfMemory, "Not enough memory.");
+        ctx.reporter.error(olvx::DiagnosticCode::OutOfMemory, olvx::kOutOfMemoryMessage);
         ctx.console.newLine();
         ctx.console.flush();
     } catch (const std::bad_alloc&) {

@@ -22,7 +22,7 @@ bool checkIo(RunContext& ctx, bool write) {
             ctx.options.runMode == RunMode::TextOutput ? ctx.textFile : ctx.binaryFile;
         text = "Output file " + printableName(output.name) + " is a link that may not be followed.";
     } else {
-        text = write ? "Error writing output file" : "Error reading input file";
+        text = write ? kWriteFailedMessage : kReadFailedMessage;
         code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
         if (status == IoNotAFileName) {
             text += " (not a file name)";

@@ -27,8 +27,7 @@ void reportNotAMacroFile(std::string_view name, Reporter& reporter);
 
 /// Checks `bytes` as a binary macro file, the one the program reads or appends to: its size
 /// in bytes when it passes the loader's checks; otherwise -1, after reportNotAMacroFile.
-int acceptMacroFile(std::span<const std::uint8_t> bytes, std::string_view name,
-                    Reporter& reporter);
+int acceptMacroFile(std::span<const std::uint8_t> bytes, std::string_view name, Reporter& reporter);
 
 /// The settings of a compile: /E and --utf8.
 struct CompileSettings {

@@ -7,12 +7,22 @@
 #include <string>
 
 #include "compiler/block_source.h"
+#include "compiler/labels.h"
+#include "compiler/source_reader.h"
 #include "diag/reporter.h"
 #include "format/macro_image.h"
 #include "olvx/conversion.h"
 #include "textout/text_sink.h"
 
 namespace olvx {
+
+// The public header states the limits for callers that see no more than it; they are the
+// core's own.
+static_assert(kMaxBinaryFileSize == MaxBinaryFileSize && kBinaryHeaderSize == kHeaderSize);
+static_assert(kMaxTextLineLength == static_cast<std::size_t>(kMaxLineLength));
+static_assert(kMaxLabelsPerMacro == kMaxLabels && kMaxJumpsPerMacro == kMaxJumps &&
+              kSignificantLabelLength == kMaxLabelNameLength);
+
 namespace {
 
 /// What the message about an `appendTo` that fails the checks calls it.
@@ -40,8 +50,8 @@ std::int16_t switchNumber(int value) {
 void outOfMemory(std::vector<Diagnostic>& diagnostics) noexcept {
     diagnostics.clear();
     try {
-        diagnostics.push_back(
-            {Severity::Error, 0, 0, "Not enough memory.", DiagnosticCode::OutOfMemory, 0});
+        diagnostics.push_back({Severity::Error, 0, 0, std::string(kOutOfMemoryMessage),
+                               DiagnosticCode::OutOfMemory, 0});
     } catch (const std::exception&) {
         // Not even the message could be made: the caller sees ok == false and no output.
         diagnostics.clear();

@@ -145,13 +145,28 @@ TEST(LibraryApi, Utf8TextCompilesToTheEditorsCodePage) {
         std::string body;
         std::vector<std::pair<int, std::string>> warnings;  ///< column and text, on line 1
     } cases[] = {
-        {"code page characters", "f1 \"\xC3\xA9\xE2\x96\x91\" isCurrChar '\xE2\x8C\x82'\r\n", true,
-         "\x28\x82\x28\xB0\xC8\x7F", {}},
-        {"byte-order mark passed over", "\xEF\xBB\xBF" "f1 \"\xC3\xA9\"\n", true, "\x28\x82", {}},
+        {"code page characters",
+         "f1 \"\xC3\xA9\xE2\x96\x91\" isCurrChar '\xE2\x8C\x82'\r\n",
+         true,
+         "\x28\x82\x28\xB0\xC8\x7F",
+         {}},
+        {"byte-order mark passed over",
+         "\xEF\xBB\xBF"
+         "f1 \"\xC3\xA9\"\n",
+         true,
+         "\x28\x82",
+         {}},
         {"bytes as they are", "f1 \"\xC3\xA9\"\n", false, "\x28\xC3\x28\xA9", {}},
-        {"outside the code page", "f1 \"a\xE2\x82\xAC\"\n", true, "\x28\x61",
+        {"outside the code page",
+         "f1 \"a\xE2\x82\xAC\"\n",
+         true,
+         "\x28\x61",
          {{6, "Character U+20AC is not in code page 437--left out."}}},
-        {"invalid UTF-8", "f1 \"\xFF\x62\"\n", true, "\x28\x62", {{5, "Invalid UTF-8 <FF>--left out."}}},
+        {"invalid UTF-8",
+         "f1 \"\xFF\x62\"\n",
+         true,
+         "\x28\x62",
+         {{5, "Invalid UTF-8 <FF>--left out."}}},
     };
     for (const Case& c : cases) {
         CompileOptions options;
@@ -181,9 +196,11 @@ TEST(LibraryApi, TextIsWrittenInUtf8AndWithLfLineEnds) {
     } cases[] = {
         {false, LineEnd::CrLf, header + macro + "\x82\xB0\x7F\"\r\n\r\n"},
         {true, LineEnd::CrLf, header + macro + "\xC3\xA9\xE2\x96\x91\xE2\x8C\x82\"\r\n\r\n"},
-        {false, LineEnd::Lf, "*\n* Converted by OLVX from: a.mac\n*\n" + macro + "\x82\xB0\x7F\"\n\n"},
+        {false, LineEnd::Lf,
+         "*\n* Converted by OLVX from: a.mac\n*\n" + macro + "\x82\xB0\x7F\"\n\n"},
         {true, LineEnd::Lf,
-         "*\n* Converted by OLVX from: a.mac\n*\n" + macro + "\xC3\xA9\xE2\x96\x91\xE2\x8C\x82\"\n\n"},
+         "*\n* Converted by OLVX from: a.mac\n*\n" + macro +
+             "\xC3\xA9\xE2\x96\x91\xE2\x8C\x82\"\n\n"},
     };
     for (const Case& c : cases) {
         TextOptions options;
@@ -236,20 +253,28 @@ TEST(LibraryApi, MessagesCarryTheirCodes) {
         std::vector<DiagnosticCode> codes;
         std::vector<std::string_view> names;
     } cases[] = {
-        {"two keys", compileText("f1_x CursorUp\n").diagnostics, {DiagnosticCode::TwoKeyMacro},
+        {"two keys",
+         compileText("f1_x CursorUp\n").diagnostics,
+         {DiagnosticCode::TwoKeyMacro},
          {"two-key-macro"}},
         {"two keys after an error",
          compileText("f1_x isCurrChar 'ab'\n").diagnostics,
          {DiagnosticCode::Other, DiagnosticCode::TwoKeyMacro},
          {"other", "two-key-macro"}},
-        {"binary that is no macro file", writeText(junk).diagnostics,
-         {DiagnosticCode::NotAMacroFile}, {"not-a-macro-file"}},
-        {"appendTo that is no macro file", compileText("f1 Exit\n", appendJunk).diagnostics,
-         {DiagnosticCode::NotAMacroFile}, {"not-a-macro-file"}},
-        {"opcodes of no command", writeText(odd).diagnostics,
+        {"binary that is no macro file",
+         writeText(junk).diagnostics,
+         {DiagnosticCode::NotAMacroFile},
+         {"not-a-macro-file"}},
+        {"appendTo that is no macro file",
+         compileText("f1 Exit\n", appendJunk).diagnostics,
+         {DiagnosticCode::NotAMacroFile},
+         {"not-a-macro-file"}},
+        {"opcodes of no command",
+         writeText(odd).diagnostics,
          {DiagnosticCode::UnsupportedOpcode, DiagnosticCode::IncompleteCommand},
          {"unsupported-opcode", "incomplete-command"}},
-        {"too many warnings", writeText(odd, oneWarning).diagnostics,
+        {"too many warnings",
+         writeText(odd, oneWarning).diagnostics,
          {DiagnosticCode::UnsupportedOpcode, DiagnosticCode::TooManyWarnings},
          {"unsupported-opcode", "too-many-warnings"}},
     };
@@ -283,7 +308,10 @@ TEST(LibraryApi, CodePageConversionBothWays) {
     } cases[] = {
         {"caf\xC3\xA9", "caf\x82", {}},
         {"\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93", "\xB0\xB1\xB2", {}},
-        {"a\xE2\x82\xAC\xFF" "b", "ab", {1, 4}},
+        {"a\xE2\x82\xAC\xFF"
+         "b",
+         "ab",
+         {1, 4}},
         {"\xEF\xBB\xBFx", "x", {0}},
         {"\xE2\x96", "", {0}},  // cut short at the end
         {"\r\n\t", "\r\n\t", {}},
@@ -326,8 +354,8 @@ TEST(LibraryApi, TheVocabularyIsTheCompilers) {
         std::string spaced(command.name.substr(0, 1));
         for (char c : command.name.substr(1)) spaced += std::string("_") + c;
         EXPECT_EQ(commandNamed(spaced), &command) << spaced;
-        const bool jump = command.name == "JFalse" || command.name == "JTrue" ||
-                          command.name == "Jump";
+        const bool jump =
+            command.name == "JFalse" || command.name == "JTrue" || command.name == "Jump";
         const bool character = command.name == "InputCh" || command.name == "isCurrChar";
         EXPECT_EQ(command.operand, jump        ? Operand::Label
                                    : character ? Operand::Character
@@ -344,12 +372,20 @@ TEST(LibraryApi, TheVocabularyIsTheCompilers) {
     }
     for (const char* word : {"", "Bogus", "12", "#65", "\\9", "_CursorUp", "CursorUpX"})
         EXPECT_EQ(commandNamed(word), nullptr) << word;
+    const std::pair<const char*, const char*> forms[] = {{"Cursor_Down", "cursordown"},
+                                                         {"_A_b_", "_ab"},
+                                                         {"#1_2", "#12"},
+                                                         {"", ""},
+                                                         {"\xC9X", "\xC9x"}};
+    for (const auto& [word, form] : forms) EXPECT_EQ(commandWordForm(word), form) << word;
+    // The form is what the compiler's message quotes.
+    EXPECT_EQ(compileText("f1 Cur_sOR_Dow\n").diagnostics.at(0).message,
+              "Unknown command <" + commandWordForm("Cur_sOR_Dow") + "> skipped.");
 
     const std::span<const KeyInfo> keys = keyTable();
     ASSERT_EQ(keys.size(), 193u);
-    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [](const KeyInfo& a, const KeyInfo& b) {
-        return a.name < b.name;
-    }));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(),
+                               [](const KeyInfo& a, const KeyInfo& b) { return a.name < b.name; }));
     for (const KeyInfo& key : keys) {
         EXPECT_EQ(keyNamed(upper(key.name)), &key) << key.name;
         if (key.name == "main") continue;
@@ -365,9 +401,9 @@ TEST(LibraryApi, TheVocabularyIsTheCompilers) {
         std::string_view entry;
         bool refused;
     } specs[] = {
-        {"d", true, 259, "^d", false},   {"D", true, 259, "^d", false},
-        {"d", false, -1, "", false},     {"^K", false, 266, "^k", false},
-        {"067", false, 67, "", false},   {"f1", true, 59, "f1", false},
+        {"d", true, 259, "^d", false},      {"D", true, 259, "^d", false},
+        {"d", false, -1, "", false},        {"^K", false, 266, "^k", false},
+        {"067", false, 67, "", false},      {"f1", true, 59, "f1", false},
         {"main", false, 304, "main", true}, {"zz", false, -1, "", false},
         {"", true, -1, "", false},
     };

@@ -13,18 +13,6 @@
 namespace olvx {
 namespace {
 
-constexpr Operand operandOf(OperandShape shape) {
-    switch (shape) {
-        case OperandShape::Character:
-            return Operand::Character;
-        case OperandShape::JumpOffset:
-            return Operand::Label;
-        case OperandShape::None:
-            break;
-    }
-    return Operand::None;
-}
-
 constexpr std::size_t countNamedCommands() {
     std::size_t n = 0;
     for (const CommandEntry& entry : CommandTable) n += entry.name.empty() ? 0 : 1;
@@ -39,7 +27,8 @@ constexpr std::array<CommandInfo, kNamedCommands> buildCommands() {
     std::array<CommandInfo, kNamedCommands> commands{};
     std::size_t n = 0;
     for (const CommandEntry& entry : CommandTable) {
-        if (!entry.name.empty()) commands[n++] = {entry.name, entry.opcode, operandOf(entry.operand)};
+        if (!entry.name.empty())
+            commands[n++] = {entry.name, entry.opcode, namedOperand(entry.operand)};
     }
     return commands;
 }
@@ -64,7 +53,6 @@ constexpr std::array<std::int16_t, kMaxOpcode + 1> buildCommandIndex() {
 
 constexpr std::array<std::int16_t, kMaxOpcode + 1> kCommandIndex = buildCommandIndex();
 
-
 }  // namespace
 
 std::span<const CommandInfo> commandTable() {
@@ -73,6 +61,15 @@ std::span<const CommandInfo> commandTable() {
 
 std::span<const KeyInfo> keyTable() {
     return kKeys;
+}
+
+std::string commandWordForm(std::string_view word) {
+    std::string form(word.size(), '\0');
+    // A word that begins as a number keeps its mark: it is no command name.
+    const char first = word.empty() ? '\0' : word[0];
+    form.resize(rewriteToken(word, form).size());
+    if (first == '#' || first == '\\') form[0] = first;
+    return form;
 }
 
 const CommandInfo* commandNamed(std::string_view word) {
@@ -91,9 +88,11 @@ KeySpecKey keySpecKey(std::string_view name, bool afterKey) {
     // "^" and the name in lower case, for a lone letter that stands for a Ctrl key.
     std::string spelled = "^";
     spelled.reserve(name.size() + 1);
-    for (const char c : name) spelled.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    for (const char c : name)
+        spelled.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
     const std::string_view lower = std::string_view(spelled).substr(1);
-    const std::string_view folded = namesCtrlLetter(lower, afterKey) ? std::string_view(spelled) : lower;
+    const std::string_view folded =
+        namesCtrlLetter(lower, afterKey) ? std::string_view(spelled) : lower;
     if (folded.empty()) return key;
     if (folded == kMainKeyName) {
         key.refused = true;

@@ -43,7 +43,7 @@ OutputLayout normaliseLayout(const LayoutOptions& options) {
 
 void writeChecked(TextOutput& out, std::string_view text) {
     if (!out.sink.write(text))
-        out.reporter.failure(DiagnosticCode::WriteFailed, "Error writing output file");
+        out.reporter.failure(DiagnosticCode::WriteFailed, kWriteFailedMessage);
 }
 
 void writeRaw(TextOutput& out, std::string_view text) {

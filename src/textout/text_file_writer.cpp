@@ -13,16 +13,16 @@ constexpr std::uint16_t kFirstLineAfterHeader = 4;
 
 /// Three comment lines that name the binary macro file.
 void writeHeaderComment(TextOutput& out, std::string_view sourceName) {
-    const std::string_view kLineEnd = lineEndText(out.layout.lfLineEnds);
+    const std::string_view lineEnd = lineEndText(out.layout.lfLineEnds);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
     writeChecked(out, "* Converted by ");
     writeChecked(out, kProgramName);
     writeChecked(out, " from: ");
     writeChecked(out, printableName(sourceName));
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
     writeChecked(out, "*");
-    writeChecked(out, kLineEnd);
+    writeChecked(out, lineEnd);
 }
 
 }  // namespace

@@ -10,11 +10,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "olvx/operand.h"
+
 namespace olvx {
 
 /// What follows an opcode in a macro body: nothing, one character byte, or a 2-byte jump
 /// offset (little-endian, counted from its own first byte).
 enum class OperandShape : std::uint8_t { None, Character, JumpOffset };
+
+/// The operand of a shape as the library and the reference lists name it.
+constexpr Operand namedOperand(OperandShape shape) {
+    return shape == OperandShape::Character    ? Operand::Character
+           : shape == OperandShape::JumpOffset ? Operand::Label
+                                               : Operand::None;
+}
 
 /// The body bytes an operand of each shape takes.
 constexpr std::size_t operandSize(OperandShape shape) {

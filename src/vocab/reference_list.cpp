@@ -12,18 +12,6 @@
 namespace olvx {
 namespace {
 
-CommandOperand operandOf(OperandShape shape) {
-    switch (shape) {
-        case OperandShape::JumpOffset:
-            return CommandOperand::Label;
-        case OperandShape::Character:
-            return CommandOperand::Character;
-        case OperandShape::None:
-            break;
-    }
-    return CommandOperand::None;
-}
-
 void appendPadded(std::string& out, std::string_view text, std::size_t width, bool right) {
     const std::size_t pad = text.size() < width ? width - text.size() : 0;
     if (right) out.append(pad, ' ');
@@ -50,7 +38,7 @@ std::vector<CommandListItem> commandList() {
     list.reserve(kCommandCount);
     for (const CommandEntry& entry : CommandTable) {
         if (entry.name.empty()) continue;
-        list.push_back({entry.name, entry.opcode, operandOf(entry.operand)});
+        list.push_back({entry.name, entry.opcode, namedOperand(entry.operand)});
     }
     return list;
 }

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "olvx/operand.h"
+
 namespace olvx {
 
 /// What follows a command's opcode in a macro body.
-enum class CommandOperand { None, Character, Label };
+using CommandOperand = Operand;
 
 struct CommandListItem {
     std::string_view name;

@@ -4,6 +4,7 @@
 // shows, with the same text and place.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,25 +51,61 @@ std::string withoutDots(std::string text) {
     return text;
 }
 
+/// The text options the program has beside the switches: --utf8 and --eol=lf.
+struct Encoding {
+    bool utf8 = false;
+    bool lfLineEnds = false;
+
+    std::string describe() const {
+        return std::string(utf8 ? " --utf8" : "") + (lfLineEnds ? " --eol=lf" : "");
+    }
+};
+
+/// A message's kind as its words give it: the text without what it quotes or counts.
+std::string kindOf(const std::string& message) {
+    std::string kind;
+    bool quoted = false;
+    for (char c : message) {
+        if (c == '<') quoted = true;
+        if (!quoted && (c < '0' || c > '9')) kind += c;
+        if (c == '>') quoted = false;
+    }
+    return kind;
+}
+
+/// Every message of one kind carries one code, whichever call or file it came from.
+void expectOneCodePerKind(const std::vector<Diagnostic>& diagnostics, const std::string& what) {
+    static std::map<std::string, DiagnosticCode> codes;
+    for (const Diagnostic& d : diagnostics) {
+        const auto [known, added] = codes.emplace(kindOf(d.message), d.code);
+        EXPECT_EQ(d.code, known->second) << what << ": " << d.message;
+    }
+}
+
 std::vector<std::uint8_t> bytesOf(const std::string& s) {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
 /// `olvx /T` with the layout against writeText with the same options.
 void expectSameText(const std::string& binary, const reliability::Layout& layout, int limit,
-                    const std::string& what) {
+                    const std::string& what, const Encoding& encoding = {}) {
     TempDir dir;
     writeFile(dir.file("in.mac"), binary);
     std::vector<std::string> args = {dir.file("in.mac"), dir.file("out.txt"), "/T",
                                      "/E" + std::to_string(limit)};
     for (const std::string& s : layout.switches()) args.push_back(s);
+    if (encoding.utf8) args.push_back("--utf8");
+    if (encoding.lfLineEnds) args.push_back("--eol=lf");
     e2e::RunResult run = runOlvx(args);
 
     TextOptions options = reliability::textOptions(layout);
     options.warningLimit = limit;
     options.sourceName = dir.file("in.mac");
+    options.utf8 = encoding.utf8;
+    options.lineEnd = encoding.lfLineEnds ? LineEnd::Lf : LineEnd::CrLf;
     TextResult library = writeText(bytesOf(binary), options);
     count(library.diagnostics);
+    expectOneCodePerKind(library.diagnostics, what);
 
     bool written = e2e::fileExists(dir.file("out.txt"));
     EXPECT_EQ(written ? readFile(dir.file("out.txt")) : "", library.text) << what;
@@ -79,18 +116,22 @@ void expectSameText(const std::string& binary, const reliability::Layout& layout
 
 /// `olvx /B` (and `olvx /B /A` onto `existing` when it is not empty) against compileText.
 void expectSameBinary(const std::string& text, const std::string& existing, int limit,
-                      const std::string& what) {
+                      const std::string& what, bool utf8 = false) {
     TempDir dir;
     writeFile(dir.file("in.txt"), text);
     if (!existing.empty()) writeFile(dir.file("out.mac"), existing);
-    e2e::RunResult run = runOlvx({dir.file("out.mac"), dir.file("in.txt"), "/B",
-                                  existing.empty() ? "/A-" : "/A", "/E" + std::to_string(limit)});
+    std::vector<std::string> args = {dir.file("out.mac"), dir.file("in.txt"), "/B",
+                                     existing.empty() ? "/A-" : "/A", "/E" + std::to_string(limit)};
+    if (utf8) args.push_back("--utf8");
+    e2e::RunResult run = runOlvx(args);
 
     CompileOptions options;
     options.warningLimit = limit;
     options.appendTo = bytesOf(existing);
+    options.utf8 = utf8;
     CompileResult library = compileText(text, options);
     count(library.diagnostics);
+    expectOneCodePerKind(library.diagnostics, what);
 
     // A file that fails the checks is left as it was, and the library hands back nothing.
     const std::string expected = library.binary.empty()
@@ -135,6 +176,45 @@ TEST(LibraryMatchesProgram, GeneratedFilesBothWays) {
     }
     EXPECT_GT(warningsSeen, 0);
     EXPECT_GT(errorsSeen, 0);
+}
+
+TEST(LibraryMatchesProgram, GeneratedFilesInUtf8AndWithLfLineEnds) {
+    const std::uint64_t seeds = e2e::wrapperCommand().empty() ? 24 : 4;
+    int utf8Warnings = 0;
+    for (std::uint64_t seed = 1001; seed <= 1000 + seeds; ++seed) {
+        reliability::Random random(seed);
+        reliability::Layout layout = reliability::randomLayout(random);
+        const Encoding encoding{seed % 2 == 1 || random.chance(50), seed % 4 < 2};
+        std::string binary =
+            reliability::buildMacroFile(reliability::randomMacroFile(random, layout));
+        const std::string what =
+            "seed " + std::to_string(seed) + " " + layout.describe() + encoding.describe();
+        int limit = random.chance(30) ? random.between(-1, 3) : 32767;
+        expectSameText(binary, layout, limit, what, encoding);
+
+        // The text written with the same options, compiled back as UTF-8 or as the editor's
+        // bytes, and with bytes changed (which UTF-8 may not take).
+        TextOptions options;
+        options.lineWidth = layout.width;
+        options.utf8 = encoding.utf8;
+        options.lineEnd = encoding.lfLineEnds ? LineEnd::Lf : LineEnd::CrLf;
+        std::string text = writeText(bytesOf(binary), options).text;
+        expectSameBinary(text, "", limit, what + " /B", encoding.utf8);
+        expectSameBinary(text, binary, limit, what + " /B /A", encoding.utf8);
+        if (!text.empty()) {
+            std::string changed = text;
+            for (int k = 0; k < 5; ++k)
+                changed[static_cast<std::size_t>(random.below(static_cast<int>(changed.size())))] =
+                    static_cast<char>(random.below(256));
+            expectSameBinary(changed, "", 20, what + " changed text", true);
+            const CompileOptions utf8{.warningLimit = 20, .appendTo = {}, .utf8 = true};
+            for (const Diagnostic& d : compileText(changed, utf8).diagnostics)
+                utf8Warnings += d.message.find("UTF-8") != std::string::npos ||
+                                d.message.find("code page") != std::string::npos;
+        }
+    }
+    // The changed bytes met the UTF-8 reading at least once.
+    EXPECT_GT(utf8Warnings, 0);
 }
 
 TEST(LibraryMatchesProgram, FilesThatAreNoMacroFile) {

@@ -6,7 +6,7 @@
 namespace olvx {
 namespace {
 
-constexpr std::array<std::string_view, 27> kLines = {
+constexpr std::array<std::string_view, 29> kLines = {
     "Switches (with '/' or '-'; a flag takes + to set, - to clear, nothing to set):",
     "     /W<n>\t\tLine width of text output (default 80)",
     "     /U[+|-]\t\tUnderscores in command names and labels (default off)",
@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 27> kLines = {
     "     --eol=lf\t\tText output with LF line breaks (default CR LF)",
     "     --list-commands\tEvery command name with its opcode and operand",
     "     --list-keys\tEvery key name with its key code",
+    "     --inspect FILE\tThe records and items of a binary macro file, and where it breaks",
+    "     --salvage\t\tmacfile is damaged: write what can be got back of it to txtfile",
     "     --\t\tEnds the switches: every later word is a name or a letter",
     "     -\t\tAs a file name: standard input or standard output",
 };

@@ -17,7 +17,9 @@ enum class OptionId {
     ListCommands,
     ListKeys,
     Diagnostics,
-    Eol
+    Eol,
+    Inspect,
+    Salvage
 };
 
 struct OptionSpec {
@@ -26,7 +28,7 @@ struct OptionSpec {
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 12> kOptions = {{
     {"help", OptionId::Help, false},
     {"version", OptionId::Version, false},
     {"quiet", OptionId::Quiet, false},
@@ -37,6 +39,8 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {"list-keys", OptionId::ListKeys, false},
     {"diagnostics", OptionId::Diagnostics, true},
     {"eol", OptionId::Eol, true},
+    {"inspect", OptionId::Inspect, true},
+    {"salvage", OptionId::Salvage, false},
 }};
 
 const OptionSpec* findOption(std::string_view name) {
@@ -106,6 +110,13 @@ std::string apply(LongOptions& options, const OptionSpec& spec, std::string_view
                 options.eol = LineEnd::CrLf;
             else
                 return invalidValue(value, "--eol", "'lf', 'crlf'");
+            break;
+        case OptionId::Inspect:
+            options.inspect = true;
+            options.inspectFile = value;
+            break;
+        case OptionId::Salvage:
+            options.salvage = true;
             break;
     }
     return {};

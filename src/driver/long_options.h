@@ -27,6 +27,11 @@ struct LongOptions {
     DiagnosticsFormat diagnostics = DiagnosticsFormat::Console;
     LineEnd eol = LineEnd::CrLf;
     InfoRequest info = InfoRequest::None;  ///< the first one given
+    /// --inspect FILE: the file's structure is shown instead of converting.
+    bool inspect = false;
+    std::string inspectFile;
+    /// --salvage: the binary macro file is damaged; what can be got back of it is written.
+    bool salvage = false;
 };
 
 struct LongOptionReading {

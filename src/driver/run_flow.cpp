@@ -7,8 +7,10 @@
 #include "driver/command_line.h"
 #include "driver/diagnostic_sinks.h"
 #include "driver/help_text.h"
+#include "driver/inspect_run.h"
 #include "driver/long_options.h"
 #include "driver/prompts.h"
+#include "driver/salvage_run.h"
 #include "driver/text_output_run.h"
 #include "olvx/defaults.h"
 #include "olvx/version.h"
@@ -87,6 +89,7 @@ void runConversion(RunContext& ctx) {
     initialize(ctx);
     // The checks may still turn the run into the usage text, so the dispatch follows either way.
     bool ready = readCommandLine(ctx);
+    if (ctx.longOptions.salvage) ready = ready && prepareSalvage(ctx);
     // Nothing of the console has left its buffer yet, so all of it follows the data's choice.
     if (dataOnStandardOutput(ctx)) ctx.console.useStandardError();
     ready = ready && promptAndCheck(ctx);
@@ -97,10 +100,10 @@ void runConversion(RunContext& ctx) {
         case RunMode::AskMode:
             break;
         case RunMode::TextOutput:
-            if (ready) runTextOutput(ctx);
+            if (ready) ctx.longOptions.salvage ? runSalvage(ctx) : runTextOutput(ctx);
             break;
         case RunMode::BinaryOutput:
-            if (ready) runBinaryOutput(ctx);
+            if (ready) ctx.longOptions.salvage ? runSalvage(ctx) : runBinaryOutput(ctx);
             break;
     }
     if (!quiet) ctx.console.newLine();
@@ -185,6 +188,7 @@ int runProgram(RunContext& ctx) {
     }
     ctx.longOptions = reading.options;
     ctx.arguments = std::move(reading.remaining);
+    if (ctx.longOptions.inspect) return runInspect(ctx);
 
     runConversion(ctx);
     // With --werror a warning fails the run as an error would, its messages unchanged.

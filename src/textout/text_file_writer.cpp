@@ -56,4 +56,28 @@ void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& opti
     while (reporter.runIsGood() && records.next(record)) writeMacroText(out, names, record);
 }
 
+void writeAnnotatedTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
+                            const TextFileStart& start, std::span<const std::string> notes,
+                            Reporter& reporter, TextSink& sink) {
+    DisplayNames names;
+    buildDisplayNames(options, names);
+    TextOutput out(sink, reporter, normaliseLayout(options));
+    if (start.append) {
+        out.at.line = 1;
+    } else {
+        writeHeaderComment(out, start.sourceName);
+        out.at.line = kFirstLineAfterHeader;
+    }
+    RecordDecoder records(data);
+    MacroFileRecord record;
+    for (std::size_t i = 0; reporter.runIsGood() && records.next(record); ++i) {
+        if (i < notes.size()) {
+            writeChecked(out, "* ");
+            writeChecked(out, notes[i]);
+            writeLineEnd(out);
+        }
+        writeMacroText(out, names, record);
+    }
+}
+
 }  // namespace olvx

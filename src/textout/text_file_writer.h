@@ -31,4 +31,10 @@ std::string printableName(std::string_view name);
 void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
                    const TextFileStart& start, Reporter& reporter, TextSink& sink);
 
+/// As writeTextFile, with a comment line ("* " and notes[i]) before record i; records past the
+/// last note get none. A note holds no line break.
+void writeAnnotatedTextFile(std::span<const std::uint8_t> data, const LayoutOptions& options,
+                            const TextFileStart& start, std::span<const std::string> notes,
+                            Reporter& reporter, TextSink& sink);
+
 }  // namespace olvx

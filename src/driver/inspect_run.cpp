@@ -1,0 +1,345 @@
+// --inspect: the file read whole, inspected by the core, and listed as text or JSON.
+#include "driver/inspect_run.h"
+
+#include <array>
+
+#include "driver/diagnostic_lines.h"
+#include "driver/prompts.h"
+#include "driver/run_flow.h"
+#include "textout/text_file_writer.h"
+
+namespace olvx {
+namespace {
+
+constexpr std::size_t kReadBlock = std::size_t{64} << 10;
+/// The bytes column of the listing: a record's head, six bytes, and room to spare.
+constexpr std::size_t kBytesColumn = 22;
+
+std::string hexNumber(std::size_t value, std::size_t digits) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 15]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
+std::string offsetText(std::size_t offset) {
+    return hexNumber(offset, 6);
+}
+
+std::string bytesText(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        if (!text.empty()) text += ' ';
+        text += hexNumber(byte, 2);
+    }
+    return text;
+}
+
+/// One line: the offset, the bytes (indented by `indent`) and the words.
+void addLine(std::string& out, std::size_t offset, std::span<const std::uint8_t> bytes,
+             std::size_t indent, std::string_view words) {
+    out += offsetText(offset);
+    out += "  ";
+    std::string shown(indent, ' ');
+    shown += bytesText(bytes);
+    if (shown.size() < kBytesColumn) shown.resize(kBytesColumn, ' ');
+    out += shown;
+    out += ' ';
+    out += words;
+    out += '\n';
+}
+
+std::string keyText(std::uint16_t code, std::string_view name) {
+    if (name.empty()) return std::to_string(code) + " (no key has this code)";
+    return std::string(name) + " (" + std::to_string(code) + ")";
+}
+
+std::string_view checkName(FileCheck check) {
+    switch (check) {
+        case FileCheck::Size:
+            return "size";
+        case FileCheck::Header:
+            return "header";
+        case FileCheck::HeaderSize:
+            return "header size";
+        case FileCheck::RecordHead:
+            return "record head";
+        case FileCheck::RecordBody:
+            return "record body";
+    }
+    return {};
+}
+
+std::string_view checkKey(FileCheck check) {
+    switch (check) {
+        case FileCheck::Size:
+            return "size";
+        case FileCheck::Header:
+            return "header";
+        case FileCheck::HeaderSize:
+            return "header-size";
+        case FileCheck::RecordHead:
+            return "record-head";
+        case FileCheck::RecordBody:
+            return "record-body";
+    }
+    return {};
+}
+
+std::string_view operandKey(Operand operand) {
+    switch (operand) {
+        case Operand::None:
+            return "none";
+        case Operand::Character:
+            return "character";
+        case Operand::Label:
+            return "jump";
+    }
+    return {};
+}
+
+std::string commandText(const InspectedItem& item) {
+    if (!item.named) return "opcode " + std::to_string(item.opcode) + ", no command";
+    if (item.name.empty()) return "the command without a name (" + std::to_string(item.opcode) + ")";
+    return std::string(item.name);
+}
+
+std::string itemText(const InspectedItem& item, const InspectedRecord& record) {
+    std::string text = commandText(item);
+    if (item.operand == Operand::None) return text;
+    if (!item.complete) {
+        text += item.operand == Operand::Character ? ", its character" : ", its jump offset";
+        return text + " cut off by the end of the body";
+    }
+    if (item.operand == Operand::Character) {
+        text += ' ' + std::to_string(item.character);
+        if (item.character >= 32 && item.character < 127) {
+            text += " '";
+            text += static_cast<char>(item.character);
+            text += '\'';
+        }
+        return text;
+    }
+    text += ' ' + std::to_string(item.jumpOffset) + " to ";
+    const auto target = static_cast<std::size_t>(item.jumpTarget);
+    if (target > record.bodyLength)
+        return text + "body offset " + std::to_string(target) + ", past the end of the body";
+    text += offsetText(item.jumpTargetOffset);
+    if (target == record.bodyLength) return text + ", the end of the body";
+    if (item.targetItem < 0) return text + ", inside an item";
+    return text + " (item " + std::to_string(item.targetItem + 1) + ")";
+}
+
+void listRecord(std::string& out, const InspectedRecord& record, std::size_t number,
+                std::span<const std::uint8_t> file) {
+    std::string words = "record " + std::to_string(number) + ", body of " +
+                        std::to_string(record.bodyLength) + " bytes, key " +
+                        keyText(record.firstKey, record.firstKeyName);
+    if (record.secondKey != 0)
+        words += ", second key " + keyText(record.secondKey, record.secondKeyName);
+    addLine(out, record.offset, file.subspan(record.offset, 6), 0, words);
+    for (const InspectedItem& item : record.items)
+        addLine(out, item.offset, item.bytes, 2, itemText(item, record));
+}
+
+void appendNumber(std::string& out, std::string_view key, std::int64_t value) {
+    out += '"';
+    out += key;
+    out += "\":";
+    out += std::to_string(value);
+}
+
+void appendText(std::string& out, std::string_view key, std::string_view value) {
+    out += '"';
+    out += key;
+    out += "\":";
+    appendJsonString(out, value);
+}
+
+void appendFlag(std::string& out, std::string_view key, bool value) {
+    out += '"';
+    out += key;
+    out += "\":";
+    out += value ? "true" : "false";
+}
+
+void appendItemJson(std::string& out, const InspectedItem& item) {
+    out += '{';
+    appendNumber(out, "offset", static_cast<std::int64_t>(item.offset));
+    out += ",\"bytes\":[";
+    for (std::size_t i = 0; i < item.bytes.size(); ++i) {
+        if (i > 0) out += ',';
+        out += std::to_string(item.bytes[i]);
+    }
+    out += "],";
+    appendNumber(out, "opcode", item.opcode);
+    out += ',';
+    appendText(out, "name", item.name);
+    out += ',';
+    appendFlag(out, "named", item.named);
+    out += ",\"operand\":\"";
+    out += operandKey(item.operand);
+    out += "\",";
+    appendFlag(out, "complete", item.complete);
+    if (item.character >= 0) {
+        out += ',';
+        appendNumber(out, "character", item.character);
+    }
+    if (item.jumpTarget >= 0) {
+        out += ',';
+        appendNumber(out, "jumpOffset", item.jumpOffset);
+        out += ',';
+        appendNumber(out, "jumpTarget", item.jumpTarget);
+        out += ',';
+        appendNumber(out, "jumpTargetOffset", static_cast<std::int64_t>(item.jumpTargetOffset));
+        out += ',';
+        appendNumber(out, "targetItem", item.targetItem);
+    }
+    out += '}';
+}
+
+void appendRecordJson(std::string& out, const InspectedRecord& record) {
+    out += '{';
+    appendNumber(out, "offset", static_cast<std::int64_t>(record.offset));
+    out += ',';
+    appendNumber(out, "length", static_cast<std::int64_t>(record.length));
+    out += ',';
+    appendNumber(out, "bodyLength", record.bodyLength);
+    out += ',';
+    appendNumber(out, "firstKey", record.firstKey);
+    out += ',';
+    appendText(out, "firstKeyName", record.firstKeyName);
+    out += ',';
+    appendNumber(out, "secondKey", record.secondKey);
+    out += ',';
+    appendText(out, "secondKeyName", record.secondKeyName);
+    out += ",\"items\":[";
+    for (std::size_t i = 0; i < record.items.size(); ++i) {
+        if (i > 0) out += ',';
+        appendItemJson(out, record.items[i]);
+    }
+    out += "]}";
+}
+
+void appendBreakJson(std::string& out, const FileBreak& found) {
+    out += "{\"check\":\"";
+    out += checkKey(found.check);
+    out += "\",";
+    appendNumber(out, "offset", static_cast<std::int64_t>(found.offset));
+    out += ',';
+    appendNumber(out, "value", found.value);
+    out += ',';
+    appendNumber(out, "expectedLow", found.expectedLow);
+    out += ',';
+    appendNumber(out, "expectedHigh", found.expectedHigh);
+    out += ',';
+    appendText(out, "text", found.text);
+    out += '}';
+}
+
+/// What cannot be read is told as the program tells a long option it cannot take.
+int cannotRead(RunContext& ctx, const FileInfo& file, int status) {
+    std::string text = "olvx: " + printableName(file.givenName) + ": Error reading input file";
+    text += ioFailureReason(ctx.platform, status, 0);
+    text += '\n';
+    ctx.platform.writeStandardError(text);
+    return 1;
+}
+
+}  // namespace
+
+std::string inspectionListing(const Inspection& inspection, std::span<const std::uint8_t> file,
+                              std::string_view name) {
+    std::string out = printableName(name) + ": " + std::to_string(inspection.size) + " bytes\n";
+    const std::size_t header = std::min<std::size_t>(file.size(), kHeaderSize);
+    if (header > 0)
+        addLine(out, 0, file.first(header), 0,
+                inspection.headerRight ? "header, right" : "header, wrong");
+    for (std::size_t i = 0; i < inspection.records.size(); ++i)
+        listRecord(out, inspection.records[i], i + 1, file);
+    if (inspection.crLfTrailer) {
+        const std::size_t after = file.size() - inspection.end - 2;
+        addLine(out, inspection.end, file.subspan(inspection.end, 2), 0,
+                "CR LF where a record would begin: the loader drops it and the " +
+                    std::to_string(after) + (after == 1 ? " byte" : " bytes") + " after it");
+    }
+    for (const FileBreak& found : inspection.breaks)
+        addLine(out, found.offset, {}, 0,
+                "break (" + std::string(checkName(found.check)) + "): " + found.text);
+    out += printableName(name);
+    if (inspection.valid()) {
+        const std::size_t count = inspection.records.size();
+        out += ": a valid Olvan binary macro file of " + std::to_string(count) +
+               (count == 1 ? " record\n" : " records\n");
+    } else {
+        const FileBreak& first = inspection.breaks.front();
+        out += ": not a valid Olvan binary macro file; the loader refuses it at offset " +
+               offsetText(first.offset) + " (" + std::string(checkName(first.check)) + ")\n";
+    }
+    return out;
+}
+
+std::string inspectionJson(const Inspection& inspection, std::string_view name) {
+    std::string out = "{";
+    appendText(out, "file", name);
+    out += ',';
+    appendNumber(out, "size", static_cast<std::int64_t>(inspection.size));
+    out += ',';
+    appendFlag(out, "valid", inspection.valid());
+    out += ',';
+    appendFlag(out, "headerRight", inspection.headerRight);
+    out += ',';
+    appendNumber(out, "end", static_cast<std::int64_t>(inspection.end));
+    out += ',';
+    appendFlag(out, "crLfTrailer", inspection.crLfTrailer);
+    out += ",\"records\":[";
+    for (std::size_t i = 0; i < inspection.records.size(); ++i) {
+        if (i > 0) out += ',';
+        appendRecordJson(out, inspection.records[i]);
+    }
+    out += "],\"breaks\":[";
+    for (std::size_t i = 0; i < inspection.breaks.size(); ++i) {
+        if (i > 0) out += ',';
+        appendBreakJson(out, inspection.breaks[i]);
+    }
+    out += "]}\n";
+    return out;
+}
+
+int readWholeFile(RunContext& ctx, const FileInfo& file, std::vector<std::uint8_t>& bytes) {
+    FileHandle handle;
+    int status = openRunFile(ctx, file, OpenMode::Read, handle);
+    if (status != 0) return status;
+    std::vector<std::uint8_t> block(kReadBlock);
+    for (;;) {
+        std::size_t done = 0;
+        status = readFileBlock(ctx.platform, handle, block, done);
+        if (status != 0 || done == 0) break;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(done));
+    }
+    const int closed = closeFile(ctx.platform, handle);
+    return status != 0 ? status : closed;
+}
+
+int runInspect(RunContext& ctx) {
+    FileInfo file;
+    file.name = ctx.longOptions.inspectFile;
+    file.standardStream = file.name == "-";
+    fillFileInfo(ctx.platform, file);
+    std::vector<std::uint8_t> bytes;
+    const int status = readWholeFile(ctx, file, bytes);
+    if (status != 0) return cannotRead(ctx, file, status);
+    const Inspection inspection = inspect(bytes);
+    const std::string text = ctx.longOptions.diagnostics == DiagnosticsFormat::Json
+                                 ? inspectionJson(inspection, file.givenName)
+                                 : inspectionListing(inspection, bytes, file.givenName);
+    ctx.console.putText(text);
+    ctx.console.flush();
+    return inspection.valid() ? 0 : 1;
+}
+
+}  // namespace olvx

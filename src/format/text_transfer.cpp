@@ -1,0 +1,171 @@
+// The search for the bytes a text-mode transfer changed: a walk over the damaged bytes that
+// emits the file as it was, choosing at each LF whether it held a CR, and backing up to the
+// last choice when the records cannot end exactly at the end of the data.
+#include "format/text_transfer.h"
+
+#include <unordered_set>
+
+#include "format/macro_image.h"
+
+namespace olvx {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+/// Header bytes that must match; byte 6 is not examined.
+constexpr std::size_t kCheckedHeaderBytes = 6;
+/// The bytes the search may emit in all, over every path it tries: it gives up past that.
+constexpr std::size_t kSearchBudget = std::size_t{1} << 21;
+
+/// The record structure of the bytes emitted so far: where the current record begins and, once
+/// its length has been read, where it ends.
+struct Structure {
+    std::size_t emitted = 0;
+    std::size_t start = kHeaderSize;
+    std::size_t end = 0;  ///< 0 until the record's length is read
+    std::uint8_t low = 0;
+
+    /// Takes the next byte; false when the file can no longer be a binary macro file.
+    bool take(std::uint8_t byte) {
+        const std::size_t at = emitted++;
+        if (at < kCheckedHeaderBytes && byte != kMacroFileHeader[at]) return false;
+        if (at == start) {
+            low = byte;
+        } else if (at == start + 1) {
+            end = start + kRecordHeaderSize + static_cast<std::size_t>(low | (byte << 8));
+            if (end > MaxBinaryFileSize) return false;
+        }
+        if (end != 0 && emitted == end) {
+            start = end;
+            end = 0;
+        }
+        return emitted <= MaxBinaryFileSize;
+    }
+    /// The records end exactly here.
+    bool complete() const { return emitted == start && end == 0; }
+
+    std::uint64_t key(std::size_t damagedOffset) const {
+        const std::uint64_t pending = end != 0 ? end : (emitted == start + 1 ? low : 0);
+        return static_cast<std::uint64_t>(damagedOffset) | (static_cast<std::uint64_t>(emitted) << 14) |
+               (static_cast<std::uint64_t>(start) << 27) | (pending << 44);
+    }
+};
+
+/// A place where the damaged bytes leave two readings; the second is tried on backing up.
+struct Choice {
+    std::size_t damagedOffset;
+    Structure structure;
+    std::size_t emitted;
+};
+
+class Search {
+  public:
+    Search(std::span<const std::uint8_t> damaged, TransferKind kind)
+        : damaged_(damaged), kind_(kind) {}
+
+    std::optional<UndoneTransfer> run() {
+        std::size_t d = 0;
+        Structure structure;
+        bool secondReading = false;
+        for (;;) {
+            bool fits = true;
+            if (d == damaged_.size()) {
+                if (structure.complete() && structure.emitted >= kHeaderSize)
+                    return UndoneTransfer{kind_, std::move(bytes_), std::move(origin_)};
+                fits = false;
+            } else {
+                fits = step(d, structure, secondReading);
+            }
+            secondReading = false;
+            if (fits && spent_ <= kSearchBudget) continue;
+            if (spent_ > kSearchBudget || choices_.empty()) return std::nullopt;
+            // Back to the last choice, which now takes its second reading.
+            const Choice choice = choices_.back();
+            choices_.pop_back();
+            d = choice.damagedOffset;
+            structure = choice.structure;
+            bytes_.resize(choice.emitted);
+            origin_.resize(choice.emitted);
+            secondReading = true;
+        }
+    }
+
+  private:
+    bool emit(Structure& structure, std::uint8_t byte, std::size_t from) {
+        ++spent_;
+        bytes_.push_back(byte);
+        origin_.push_back(from);
+        return structure.take(byte);
+    }
+
+    /// Reads the byte at d (and, where a choice is made, the one after it); false when the
+    /// bytes emitted can no longer be a binary macro file.
+    bool step(std::size_t& d, Structure& structure, bool secondReading) {
+        const std::uint8_t byte = damaged_[d];
+        const bool crLf = d + 1 < damaged_.size() && byte == kCr && damaged_[d + 1] == kLf;
+        if (kind_ == TransferKind::CrInserted && crLf) {
+            if (!secondReading && !enterChoice(d, structure)) return false;
+            if (secondReading) {
+                // The CR was there before the transfer.
+                const std::size_t from = d++;
+                return emit(structure, kCr, from);
+            }
+            d += 2;
+            return emit(structure, kLf, d - 1);
+        }
+        if (kind_ == TransferKind::CrLfCollapsed && byte == kLf) {
+            // A CR before an LF in the damaged bytes was not part of a pair, which would have
+            // been made LF: the LF itself then stood for CR LF.
+            const bool afterCr = d > 0 && damaged_[d - 1] == kCr;
+            if (!afterCr && !secondReading && !enterChoice(d, structure)) return false;
+            const std::size_t from = d++;
+            if (afterCr || secondReading) {
+                if (!emit(structure, kCr, from)) return false;
+            }
+            return emit(structure, kLf, from);
+        }
+        return emit(structure, byte, d++);
+    }
+
+    /// Notes a choice to come back to; false when this state was tried before.
+    bool enterChoice(std::size_t d, const Structure& structure) {
+        if (!tried_.insert(structure.key(d)).second) return false;
+        choices_.push_back(Choice{d, structure, bytes_.size()});
+        return true;
+    }
+
+    std::span<const std::uint8_t> damaged_;
+    TransferKind kind_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::size_t> origin_;
+    std::vector<Choice> choices_;
+    std::unordered_set<std::uint64_t> tried_;
+    std::size_t spent_ = 0;
+};
+
+bool holdsCrLf(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == kCr && bytes[i + 1] == kLf) return true;
+    return false;
+}
+
+bool holdsLf(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes)
+        if (byte == kLf) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> damaged) {
+    // A CR put before every LF at most doubles the file; a collapse only shortens it.
+    if (damaged.size() <= 2 * std::size_t{MaxBinaryFileSize} && holdsCrLf(damaged)) {
+        if (auto undone = Search(damaged, TransferKind::CrInserted).run()) return undone;
+    }
+    if (damaged.size() <= MaxBinaryFileSize && holdsLf(damaged)) {
+        if (auto undone = Search(damaged, TransferKind::CrLfCollapsed).run()) return undone;
+    }
+    return std::nullopt;
+}
+
+}  // namespace olvx

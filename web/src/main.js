@@ -37,6 +37,7 @@ let refreshQueued = false;
 // How long the last refresh took (ms), for the page's benchmark.
 let lastRefreshMs = 0;
 let lastRefreshAt = 0;
+let lastRefreshParts = {};
 
 // ---- the text and its bytes -----------------------------------------------------------
 
@@ -80,27 +81,23 @@ function sameBytes(a, b) {
 }
 
 /// True when the text holds definitions beyond those in `full`: the run stops without a
-/// message once the image is full, so the rest of the text is compiled on its own to see
-/// whether it holds any.
-function leavesMacrosOut(bytes, full, lineStarts, options) {
-  let low = 0;
-  let high = lineStarts.length;  // compiling every line gives `full`
-  const prefix = (n) => (n >= lineStarts.length ? bytes : bytes.subarray(0, lineStarts[n]));
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (sameBytes(core.compile(prefix(mid), options).binary, full)) high = mid;
-    else low = mid + 1;
+/// message once the image is full. From the last definition back, each one that added nothing
+/// to the file is compiled on its own: one that gives a record there was left out.
+function leavesMacrosOut(bytes, full, tokens, options) {
+  const starts = [];
+  for (const t of tokens) {
+    if (t.definition >= 0 && starts[t.definition] === undefined) starts[t.definition] = t.offset;
   }
-  if (low >= lineStarts.length) return false;
-  const rest = bytes.subarray(lineStarts[low]);
-  return core.compile(rest, options).binary.length > core.limits.headerSize;
-}
-
-function lineStartsOf(bytes) {
-  const starts = [0];
-  for (let i = 0; i < bytes.length; ++i) if (bytes[i] === 10) starts.push(i + 1);
-  if (starts[starts.length - 1] === bytes.length) starts.pop();
-  return starts;
+  let end = bytes.length;
+  for (let d = starts.length - 1; d >= 0; --d) {
+    if (starts[d] === undefined) continue;
+    const before = core.compile(bytes.subarray(0, starts[d]), options).binary;
+    if (!sameBytes(before, full)) return false;  // this definition is in the file
+    const alone = core.compile(bytes.subarray(starts[d], end), options).binary;
+    if (alone.length > core.limits.headerSize) return true;
+    end = starts[d];
+  }
+  return false;
 }
 
 function compileCurrent() {
@@ -116,7 +113,7 @@ function compileCurrent() {
   // Only a file within a record's head of the limit can have stopped for want of room.
   const nearFull = result.binary.length + 8 > core.limits.maxFileSize;
   const overflow = tooLong || (result.ok && nearFull &&
-      leavesMacrosOut(enc.bytes, result.binary, lineStartsOf(enc.bytes), options));
+      leavesMacrosOut(enc.bytes, result.binary, tokens, options));
   current = Object.assign({ key, doc, enc, tokens, overflow, settings, options }, result);
   return current;
 }
@@ -212,7 +209,9 @@ function refresh() {
   if (!core) return null;
   const started = performance.now();
   const c = compileCurrent();
+  const compiled = performance.now();
   markEditor(c);
+  const marked = performance.now();
   showDiagnostics(c.diagnostics);
   const max = core.limits.maxFileSize;
   const n = c.binary.length;
@@ -240,6 +239,8 @@ function refresh() {
         'both files (UTF-8 text keeps them in the text file).' : '';
   lastRefreshAt = performance.now();
   lastRefreshMs = lastRefreshAt - started;
+  lastRefreshParts = { compile: compiled - started, marks: marked - compiled,
+                       rest: lastRefreshAt - marked };
   records.showLater(c);
   return c;
 }
@@ -546,6 +547,8 @@ window.olvxPage = {
   getDiagnostics: () => (refresh() || { diagnostics: [] }).diagnostics,
   /// Milliseconds of the last compile and marking of the text.
   lastRefreshMs: () => lastRefreshMs,
+  /// How long the compile and the scan, the marks and the rest of the last refresh took.
+  lastRefreshParts: () => lastRefreshParts,
   /// When the last marking of the text ended (performance.now()).
   lastRefreshAt: () => lastRefreshAt,
   /// The line (from 1) of an element of the editor's text.

@@ -671,14 +671,17 @@ def measure(b, page_dir, sample):
           const t0 = performance.now();
           document.execCommand('insertText', false, out.length % 2 ? ' ' : 'x');
           requestAnimationFrame(() => {
-            out.push(olvxPage.lastRefreshAt() - t0);
+            out.push([olvxPage.lastRefreshAt() - t0, olvxPage.lastRefreshParts()]);
             if (out.length < 60) setTimeout(step, 0); else done(out);
           });
         }
         step();""")
     size = b.js("return document.getElementById('size').textContent")
-    print(f"keystroke to marks in a full file ({size}): median {statistics.median(times):.1f} ms, "
-          f"max {max(times):.1f} ms over {len(times)} keystrokes", flush=True)
+    total_ms = [x[0] for x in times]
+    parts = {k: statistics.median(x[1][k] for x in times) for k in times[0][1]}
+    print(f"keystroke to marks in a full file ({size}): median {statistics.median(total_ms):.1f} ms, "
+          f"max {max(total_ms):.1f} ms over {len(times)} keystrokes; median parts: "
+          + ", ".join(f"{k} {v:.1f} ms" for k, v in parts.items()), flush=True)
     return total
 
 

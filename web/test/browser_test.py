@@ -685,6 +685,44 @@ def measure(b, page_dir, sample):
     return total
 
 
+def check_editor(t, b):
+    """Highlighting from the library's scanner, completion and hover from its tables."""
+    b.set_mode(utf8=False)
+    b.js("olvxPage.setText(arguments[0])",
+         'f9   BegLine "Hello" #13 CursorDown 3 NoSuchCommand\r\n'
+         '     top: isCurrChar \'x\' JTrue top * a comment\r\n')
+    marks = b.js("""
+        const line = document.querySelector('#text .cm-line');
+        return [...document.querySelectorAll('#text .cm-content [class*=tok-]')].map((e) =>
+            [e.className.split(' ').find((c) => c.startsWith('tok-')), e.textContent]);""")
+    for kind, text in (("tok-key", "f9"), ("tok-command", "BegLine"), ("tok-string", '"Hello"'),
+                       ("tok-charcode", "#13"), ("tok-number", "3"),
+                       ("tok-unknown", "NoSuchCommand"), ("tok-label", "top:"),
+                       ("tok-jump", "top"), ("tok-comment", "* a comment")):
+        t.check([kind, text] in marks, f"{text!r} is coloured as {kind}: {marks}")
+    # Completion: a command name in a body, a key name at the start of a line.
+    b.js("olvxPage.setText('f1 Cursor')")
+    b.js("olvxPage.setCursor(1, 10)")
+    b.editor().send_keys(Keys.CONTROL, " ")
+    b.wait(lambda: b.js("return document.querySelectorAll('.cm-tooltip-autocomplete li').length") > 0,
+           "the completion list")
+    options = b.js("return [...document.querySelectorAll('.cm-tooltip-autocomplete li')]"
+                   ".map((li) => li.textContent)")
+    t.check(any(o.startswith("CursorDown") for o in options) and
+            options[0].lower().startswith("cursor"),
+            f"completion offers the commands that begin so: {options[:6]}")
+    b.editor().send_keys(Keys.ESCAPE)
+    # Hover: a command's table entry.
+    b.js("olvxPage.setText('f1 CursorDown')")
+    element = b.driver.find_element(By.CSS_SELECTOR, "#text .tok-command")
+    from selenium.webdriver.common.action_chains import ActionChains
+    ActionChains(b.driver).move_to_element(element).perform()
+    b.wait(lambda: b.js("return !!document.querySelector('.table-hover')"), "the hover")
+    t.check("opcode" in b.js("return document.querySelector('.table-hover').textContent"),
+            "hovering a command shows its table entry")
+    ActionChains(b.driver).move_by_offset(0, 300).perform()
+
+
 def check_limits(t, b, olvx):
     """The 4096-byte limit: stated when the text needs more, both when compiling stops with
     an error and when it stops without one because the file is full."""
@@ -918,6 +956,8 @@ def main():
         browser.open_page(page_url)
         shot = os.path.join(shots, "web-test-screenshot.png")
         mac = check_example(t, browser, olvx, work, shot)
+        if run("editor"):
+            check_editor(t, browser)
         if run("records"):
             check_records(t, browser, olvx, mac)
         if run("codepage"):

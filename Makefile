@@ -12,7 +12,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # directory that exists keeps the one it was made with.
 generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
-.PHONY: all build program test example install package package-check install-test \
+.PHONY: all build program test test-scalar example install package package-check install-test \
 	reference check-reference asan valgrind fuzz roundtrip lint clean
 
 all: build
@@ -38,6 +38,12 @@ program:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every test again in a build of its own without SSE2, so that the plain forms of the line scans,
+# which the WebAssembly page runs, are tested natively.
+SCALAR_BUILD ?= build-scalar
+test-scalar:
+	$(MAKE) test BUILD=$(SCALAR_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DOLVX_SCALAR=ON"
 
 # Compiles the example text macro file into a binary macro file, then writes that back as text.
 example: program

@@ -50,6 +50,8 @@ CharClass charClass(std::uint8_t byte) {
 void SourceReader::startSource() {
     block_ = {};
     blockPosition_ = 0;
+    blocksBefore_ = 0;
+    lineOffset_ = 0;
     sourceEnded_ = false;
     endOfInput_ = false;
     continues_ = false;
@@ -72,6 +74,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
                 endOfInput_ = true;
                 break;
             }
+            blocksBefore_ += block_.size();
             block_ = source_.next();
             blockPosition_ = 0;
             if (block_.empty()) {
@@ -101,7 +104,8 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 }
 
 void SourceReader::readSourceLine() {
-    lineNumber_ = static_cast<std::uint16_t>(lineNumber_ + 1u);
+    ++lineNumber_;
+    lineOffset_ = blocksBefore_ + blockPosition_;
     continued_ = continues_;
     hasLine_ = true;
 
@@ -110,7 +114,8 @@ void SourceReader::readSourceLine() {
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
-            reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
+            reporter_.warning(DiagnosticCode::LineTruncated, "Possible truncation of line.",
+                              {shownLine(), kTruncationColumn});
     }
     if (readFailed_) {
         const MessageText text{kReadFailedMessage, source_.failureReason()};

@@ -114,6 +114,9 @@ class Reporter {
     void setPrefix(std::string_view name);
     std::string_view prefix() const { return prefix_; }
     void setSink(DiagnosticSink& sink) { sink_ = &sink; }
+    /// Whether an error stops the run (it does unless told otherwise); a reading that goes on
+    /// past errors, as the token scanner's does, turns this off. failure() stops it always.
+    void setErrorsStopRun(bool stop) { errorsStopRun_ = stop; }
 
   private:
     DiagnosticSink* sink_;
@@ -122,6 +125,7 @@ class Reporter {
     std::int16_t warningCount_ = 0;
     std::uint16_t exitCode_ = 0;
     bool runIsGood_ = true;
+    bool errorsStopRun_ = true;
 };
 
 }  // namespace olvx

@@ -416,6 +416,7 @@ def check_example(t, b, olvx, work, shot):
 
     # The screenshot: the window of a laptop, the cursor in the typed definition.
     b.driver.set_window_rect(width=1280, height=757)
+    b.js("document.getElementById('options-box').open = false")
     b.js("olvxPage.setCursor(arguments[0], 6)", typed_line)
     b.wait(lambda: b.js("return !!document.querySelector('#records li[aria-current=true]')"),
            "the typed definition's record")

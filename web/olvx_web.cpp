@@ -118,7 +118,9 @@ const std::uint8_t* olvxScan(const char* text, int size, int utf8) {
 }
 
 /// The library's vocabulary and limits: the six limits (file size, header size, line length,
-/// labels and jumps per definition, significant label characters); the names of the token
+/// labels and jumps per definition, significant label characters); the defaults of the text
+/// layout (line width, indent, continuation marks, double quotes, underscores, mixed case), of
+/// the text output's and the compile's warning limits; the names of the token
 /// kinds; the kebab-case names of the message codes, in code order; the commands (name,
 /// opcode, operand: 0 none, 1 character, 2 label); the keys (name, key code).
 const std::uint8_t* olvxVocabulary() {
@@ -127,6 +129,12 @@ const std::uint8_t* olvxVocabulary() {
          {olvx::kMaxBinaryFileSize, olvx::kBinaryHeaderSize, olvx::kMaxTextLineLength,
           olvx::kMaxLabelsPerMacro, olvx::kMaxJumpsPerMacro, olvx::kSignificantLabelLength})
         putWord(static_cast<std::int64_t>(limit));
+    const olvx::TextOptions text;
+    const olvx::CompileOptions compile;
+    for (int value : {text.lineWidth, text.indent, text.continuationMarks ? 1 : 0,
+                      text.doubleQuotes ? 1 : 0, text.underscores ? 1 : 0, text.mixedCase ? 1 : 0,
+                      text.warningLimit, compile.warningLimit})
+        putWord(value);
     const std::string_view kinds[] = {"key",      "command",     "unknown", "number",
                                       "charcode", "label",       "jump",    "string",
                                       "comment",  "punctuation", "skipped"};

@@ -41,6 +41,13 @@ export class Core {
     const [maxFileSize, headerSize, maxLineLength, maxLabels, maxJumps, labelLength] =
         [r.word(), r.word(), r.word(), r.word(), r.word(), r.word()];
     this.limits = { maxFileSize, headerSize, maxLineLength, maxLabels, maxJumps, labelLength };
+    const [width, indent, continuation, doubleQuotes, underscores, mixedCase] =
+        [r.word(), r.word(), r.word(), r.word(), r.word(), r.word()];
+    this.defaultLayout = { width, indent, continuation: continuation !== 0,
+                           doubleQuotes: doubleQuotes !== 0, underscores: underscores !== 0,
+                           mixedCase: mixedCase !== 0 };
+    this.textWarningLimit = r.word();
+    this.compileWarningLimit = r.word();
     this.tokenKinds = [];
     for (let n = r.word(); n > 0; --n) this.tokenKinds.push(r.string());
     this.codes = [];
@@ -103,14 +110,15 @@ export class Core {
   }
 
   /// Compiles the bytes of a text macro file, as `olvx /B` does (with `utf8`, `--utf8`).
-  compile(bytes, { warningLimit = 20, utf8 = false } = {}) {
+  compile(bytes, { warningLimit = this.compileWarningLimit, utf8 = false } = {}) {
     const r = this.readResult(this.call(this.module._olvxCompile, [bytes],
                                         [warningLimit, utf8 ? 1 : 0]), utf8);
     return { binary: r.payload, ok: r.ok, diagnostics: r.diagnostics };
   }
 
   /// Writes a binary macro file as text, as `olvx /T` does with the layout's switches.
-  writeText(binary, name, layout, { warningLimit = 20, utf8 = false, lineFeeds = false,
+  writeText(binary, name, layout, { warningLimit = this.textWarningLimit, utf8 = false,
+                                     lineFeeds = false,
                                      headerComment = true } = {}) {
     const r = this.readResult(this.call(this.module._olvxWriteText,
         [binary, utf8Encoder.encode(name)],

@@ -9,8 +9,6 @@ import { createEditor, setTokens, setUnmapped, setDiagnostics, scannedTokens } f
 import { fragmentOf, textOfFragment } from './share.js';
 import { Records } from './records.js';
 
-const WarningLimit = 20;
-
 const $ = (id) => document.getElementById(id);
 const ui = {
   file: $('mac-file'), dropZone: $('drop-zone'), loadStatus: $('load-status'),
@@ -106,13 +104,11 @@ function compileCurrent() {
   const key = doc + '\u0000' + settings.utf8 + settings.lineFeeds;
   if (current && current.key === key) return current;
   const enc = encodeText(core, doc, settings);
-  const options = { warningLimit: WarningLimit, utf8: settings.utf8 };
+  const options = { utf8: settings.utf8 };
   const result = core.compile(enc.bytes, options);
   const tokens = core.scan(enc.bytes, { utf8: settings.utf8 });
   const tooLong = result.diagnostics.some((d) => d.code === 'macro-too-long');
-  // Only a file within a record's head of the limit can have stopped for want of room.
-  const nearFull = result.binary.length + 8 > core.limits.maxFileSize;
-  const overflow = tooLong || (result.ok && nearFull &&
+  const overflow = tooLong || (result.ok &&
       leavesMacrosOut(enc.bytes, result.binary, tokens, options));
   current = Object.assign({ key, doc, enc, tokens, overflow, settings, options }, result);
   return current;
@@ -298,9 +294,15 @@ function readLayout() {
   };
 }
 
-function defaultLayout() {
-  return { width: 80, indent: 9, continuation: false, doubleQuotes: true, underscores: false,
-           mixedCase: true };
+/// The layout controls set to the library's defaults.
+function showDefaultLayout() {
+  const d = core.defaultLayout;
+  ui.width.value = String(d.width);
+  ui.indent.value = String(d.indent);
+  ui.continuation.checked = d.continuation;
+  ui.doubleQuotes.checked = d.doubleQuotes;
+  ui.underscores.checked = d.underscores;
+  ui.mixedCase.checked = d.mixedCase;
 }
 
 function showStatus(lines, isError) {
@@ -314,7 +316,7 @@ function showWriterMessages(prefix, result) {
 
 /// The text of a binary file with a layout: the editor's characters of `olvx /T`'s bytes.
 function textOfBinary(binary, layout) {
-  const result = core.writeText(binary, sourceName, layout, { warningLimit: WarningLimit });
+  const result = core.writeText(binary, sourceName, layout);
   return Object.assign(result, { doc: decodeText(core, result.text, false) });
 }
 
@@ -389,7 +391,7 @@ async function readFile(file) {
   const previousName = sourceName;
   sourceName = name;
   const head = whole.subarray(0, max + 1);
-  const result = textOfBinary(head, layout.error ? defaultLayout() : layout);
+  const result = textOfBinary(head, layout.error ? core.defaultLayout : layout);
   if (result.text.length > 0) {
     putText(result.doc);
     laidOut = { doc: docText(), binary: head };
@@ -528,6 +530,7 @@ async function start(module) {
     tokens: () => scannedTokens(view.state),
   });
   wire();
+  showDefaultLayout();
   ui.file.disabled = false;
   ui.options.disabled = false;
   ui.sizeMeter.max = core.limits.maxFileSize;

@@ -534,6 +534,7 @@ async function start(module) {
   ui.file.disabled = false;
   ui.options.disabled = false;
   ui.sizeMeter.max = core.limits.maxFileSize;
+  ui.sizeMeter.optimum = 0;
   ui.sizeMeter.high = Math.floor(core.limits.maxFileSize * 0.95);
   ui.sizeMeter.low = Math.floor(core.limits.maxFileSize * 0.85);
   showStatus(['Ready.']);

@@ -7,7 +7,7 @@ import {
   EditorView, Decoration, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip, highlightSpecialChars,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
 import { lintGutter, setDiagnostics, lintKeymap } from '@codemirror/lint';
 import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
@@ -150,7 +150,7 @@ export function createEditor(parent, vocabulary, { onChange, onCursor, label }) 
       EditorView.contentAttributes.of({ 'aria-label': label, spellcheck: 'false',
                                         autocapitalize: 'off', autocorrect: 'off' }),
       keymap.of([...completionKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap,
-                 ...lintKeymap, indentWithTab]),
+                 ...lintKeymap]),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) onChange(update.view);
         else if (update.selectionSet) onCursor(update.view);

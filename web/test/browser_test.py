@@ -597,6 +597,15 @@ def check_records(t, b, olvx, mac):
     t.equal(b.cursor()[0], lines[-2], "a click on a record brings its definition to the cursor")
     b.driver.find_element(By.CSS_SELECTOR, f"#hex [data-at='{spans[1][0] + 3}']").click()
     t.equal(b.cursor()[0], lines[1], "a click on a byte brings its definition to the cursor")
+    # By keyboard alone: Tab leaves the editor, a record is chosen with Enter.
+    b.editor().click()
+    b.editor().send_keys(Keys.TAB)
+    t.check(not b.js("return document.activeElement.classList.contains('cm-content')"),
+            "Tab moves the focus out of the editor")
+    item = b.driver.find_element(By.CSS_SELECTOR, f"#records li[data-offset='{spans[0][0]}']")
+    b.js("arguments[0].focus()", item)
+    item.send_keys(Keys.ENTER)
+    t.equal(b.cursor()[0], lines[0], "Enter on a record brings its definition to the cursor")
 
 
 def check_share(t, b, page_url):

@@ -378,6 +378,16 @@ TEST(LibraryApi, TheVocabularyIsTheCompilers) {
                                                          {"", ""},
                                                          {"\xC9X", "\xC9x"}};
     for (const auto& [word, form] : forms) EXPECT_EQ(commandWordForm(word), form) << word;
+    // Words of any length and bytes: found or not, never read past.
+    const std::string longWord(5000, 'a');
+    const std::string withNul("CursorUp\0", 9);
+    EXPECT_EQ(commandNamed(longWord), nullptr);
+    EXPECT_EQ(commandNamed(withNul), nullptr);
+    EXPECT_EQ(commandNamed(std::string(40, '_')), nullptr);
+    EXPECT_EQ(commandWordForm(longWord), longWord);
+    EXPECT_EQ(keySpecKey(longWord, true).keyCode, -1);
+    EXPECT_EQ(keySpecKey(std::string(5000, '9'), false).entry, nullptr);
+    EXPECT_EQ(keyNamed(withNul), nullptr);
     // The form is what the compiler's message quotes.
     EXPECT_EQ(compileText("f1 Cur_sOR_Dow\n").diagnostics.at(0).message,
               "Unknown command <" + commandWordForm("Cur_sOR_Dow") + "> skipped.");

@@ -157,6 +157,15 @@ bench:
 	./$(BENCH_BUILD)/bench/olvx_bench
 	bench/run.sh --olvx $(BENCH_BUILD)/olvx --static $(BENCH_BUILD)-static/olvx
 
+# The salvage's recovery rates over SALVAGE_COPIES damaged copies of generated files, as the
+# Markdown table of the README.
+SALVAGE_COPIES ?= 10000
+.PHONY: salvage-rates
+salvage-rates:
+	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_BENCH=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target olvx_salvage_rates
+	./$(BENCH_BUILD)/bench/olvx_salvage_rates $(SALVAGE_COPIES)
+
 # The page in the browser.
 include web/web.mk
 # The language server and the editor support.

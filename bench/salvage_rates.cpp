@@ -19,12 +19,12 @@ using olvx::reliability::DamageKind;
 
 struct Tally {
     long copies = 0;
-    long untouched = 0;       ///< records of the originals that the damage did not touch
-    long untouchedBack = 0;   ///< of those, salvaged byte for byte at their place
-    long recovered = 0;       ///< records the salvage gave
-    long invented = 0;        ///< of those, neither an original record nor a damaged copy of one
-    long transfers = 0;       ///< text-mode transfers that changed the file
-    long transfersUndone = 0; ///< of those, undone to the original byte for byte
+    long untouched = 0;        ///< records of the originals that the damage did not touch
+    long untouchedBack = 0;    ///< of those, salvaged byte for byte at their place
+    long recovered = 0;        ///< records the salvage gave
+    long invented = 0;         ///< of those, neither an original record nor a damaged copy of one
+    long transfers = 0;        ///< text-mode transfers that changed the file
+    long transfersUndone = 0;  ///< of those, undone to the original byte for byte
 };
 
 struct OriginalRecord {
@@ -41,14 +41,16 @@ std::vector<OriginalRecord> recordsOf(const std::vector<std::uint8_t>& file) {
 
 void measure(olvx::reliability::Random& random, DamageKind kind, Tally& tally) {
     const std::vector<std::uint8_t> file = olvx::reliability::fileToDamage(random, kind);
-    const olvx::reliability::DamagedFile damaged = olvx::reliability::damageFile(random, file, kind);
+    const olvx::reliability::DamagedFile damaged =
+        olvx::reliability::damageFile(random, file, kind);
     const olvx::SalvageResult result = olvx::salvage(damaged.bytes);
     ++tally.copies;
 
     // Where each original byte stands in the damaged copy, if it is there unchanged.
     std::vector<long> place(file.size(), -1);
     for (std::size_t d = 0; d < damaged.original.size(); ++d)
-        if (damaged.original[d] >= 0) place[static_cast<std::size_t>(damaged.original[d])] = static_cast<long>(d);
+        if (damaged.original[d] >= 0)
+            place[static_cast<std::size_t>(damaged.original[d])] = static_cast<long>(d);
 
     const std::vector<OriginalRecord> records = recordsOf(file);
     for (const OriginalRecord& record : records) {
@@ -60,8 +62,9 @@ void measure(olvx::reliability::Random& random, DamageKind kind, Tally& tally) {
         ++tally.untouched;
         for (const olvx::SalvagedRecord& salvaged : result.records) {
             if (salvaged.offset != static_cast<std::size_t>(at)) continue;
-            std::vector<std::uint8_t> bytes(file.begin() + static_cast<long>(record.offset) + 6,
-                                            file.begin() + static_cast<long>(record.offset + record.length));
+            std::vector<std::uint8_t> bytes(
+                file.begin() + static_cast<long>(record.offset) + 6,
+                file.begin() + static_cast<long>(record.offset + record.length));
             const auto key = [&](std::size_t o) {
                 return static_cast<std::uint16_t>(file[o] | (file[o + 1] << 8));
             };
@@ -83,7 +86,8 @@ void measure(olvx::reliability::Random& random, DamageKind kind, Tally& tally) {
             const auto key = [&](std::size_t o) {
                 return static_cast<std::uint16_t>(head[o] | (head[o + 1] << 8));
             };
-            if (salvaged.body == body && salvaged.firstKey == key(2) && salvaged.secondKey == key(4))
+            if (salvaged.body == body && salvaged.firstKey == key(2) &&
+                salvaged.secondKey == key(4))
                 known = true;
         }
         // A damaged copy of a record: its head stands where an original record's head stood.
@@ -114,15 +118,20 @@ int main(int argc, char** argv) {
     olvx::reliability::Random random(seed);
     std::vector<Tally> tallies(olvx::reliability::kDamageKinds);
     for (long n = 0; n < copies; ++n) {
-        const auto kind = static_cast<DamageKind>(n % static_cast<long>(olvx::reliability::kDamageKinds));
+        const auto kind =
+            static_cast<DamageKind>(n % static_cast<long>(olvx::reliability::kDamageKinds));
         measure(random, kind, tallies[static_cast<std::size_t>(kind)]);
     }
     Tally all;
-    std::printf("| damage | copies | untouched records back byte for byte | recovered records made up | text-mode transfers undone |\n");
+    std::printf("| damage | copies | back | made up | undone |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     for (std::size_t k = 0; k < tallies.size(); ++k) {
         const Tally& t = tallies[k];
-        std::string undone = t.transfers == 0 ? std::string("") : std::to_string(t.transfersUndone) + " of " + std::to_string(t.transfers) + " (" + std::to_string(percent(t.transfersUndone, t.transfers)).substr(0, 6) + "%)";
+        std::string undone =
+            t.transfers == 0
+                ? std::string("")
+                : std::to_string(t.transfersUndone) + " of " + std::to_string(t.transfers) + " (" +
+                      std::to_string(percent(t.transfersUndone, t.transfers)).substr(0, 6) + "%)";
         std::printf("| %s | %ld | %ld of %ld (%.3f%%) | %ld of %ld (%.4f%%) | %s |\n",
                     std::string(olvx::reliability::damageName(static_cast<DamageKind>(k))).c_str(),
                     t.copies, t.untouchedBack, t.untouched, percent(t.untouchedBack, t.untouched),
@@ -136,8 +145,9 @@ int main(int argc, char** argv) {
         all.transfersUndone += t.transfersUndone;
     }
     std::printf("| all | %ld | %ld of %ld (%.3f%%) | %ld of %ld (%.4f%%) | %ld of %ld (%.3f%%) |\n",
-                all.copies, all.untouchedBack, all.untouched, percent(all.untouchedBack, all.untouched),
-                all.invented, all.recovered, percent(all.invented, all.recovered), all.transfersUndone,
-                all.transfers, percent(all.transfersUndone, all.transfers));
+                all.copies, all.untouchedBack, all.untouched,
+                percent(all.untouchedBack, all.untouched), all.invented, all.recovered,
+                percent(all.invented, all.recovered), all.transfersUndone, all.transfers,
+                percent(all.transfersUndone, all.transfers));
     return 0;
 }

@@ -9,7 +9,7 @@ build="$1"
 seconds="$2"
 shift 2
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(compile text_output round_trip)
+[ "${#targets[@]}" -gt 0 ] || targets=(compile text_output round_trip inspect salvage)
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 pids=()

@@ -253,11 +253,11 @@ struct InspectedItem {
     /// The command's name as the text macro file writes it ("CursorDown"); empty for an opcode
     /// that names no command (54, 65, 81, 119, 127, above 201). Opcode 187's name is empty too.
     std::string_view name;
-    bool named;        ///< the opcode names a command of the table
-    Operand operand;   ///< what the opcode takes after it
-    bool complete;     ///< false when the end of the body cuts the operand off
-    int character;     ///< a Character operand, 0 to 255; -1 otherwise
-    int jumpOffset;    ///< a Label operand: the signed 16-bit offset; 0 otherwise
+    bool named;       ///< the opcode names a command of the table
+    Operand operand;  ///< what the opcode takes after it
+    bool complete;    ///< false when the end of the body cuts the operand off
+    int character;    ///< a Character operand, 0 to 255; -1 otherwise
+    int jumpOffset;   ///< a Label operand: the signed 16-bit offset; 0 otherwise
     /// Where a complete jump leads, in the body: its offset's first byte plus the offset, in 16
     /// bits (0 to 65535); -1 for no jump.
     int jumpTarget;
@@ -270,8 +270,8 @@ struct InspectedItem {
 
 /// One record as the loader's walk finds it.
 struct InspectedRecord {
-    std::size_t offset;       ///< of its head in the file
-    std::size_t length;       ///< head and body: 6 + bodyLength
+    std::size_t offset;  ///< of its head in the file
+    std::size_t length;  ///< head and body: 6 + bodyLength
     std::uint16_t bodyLength;
     std::uint16_t firstKey;
     std::uint16_t secondKey;  ///< 0 when the macro has one key
@@ -283,8 +283,8 @@ struct InspectedRecord {
 
 /// A binary macro file as the loader reads it.
 struct Inspection {
-    std::size_t size;   ///< bytes given
-    bool headerRight;   ///< bytes 0 to 5 are FF FF "TAK" 0x12
+    std::size_t size;  ///< bytes given
+    bool headerRight;  ///< bytes 0 to 5 are FF FF "TAK" 0x12
     /// The records of the walk from offset 7 (whatever the size and the header), as long as
     /// whole records follow each other.
     std::vector<InspectedRecord> records;
@@ -295,9 +295,15 @@ struct Inspection {
     /// Every check that fails, in the loader's order; the first is the one the loader refuses
     /// the file for. Empty for a file the loader takes.
     std::vector<FileBreak> breaks;
+    /// The walk went on past kMaxInspectedRecords records, which `records` stops at (a binary
+    /// macro file holds at most 682).
+    bool recordsCut = false;
 
     bool valid() const { return breaks.empty(); }
 };
+
+/// The most records an Inspection lists.
+inline constexpr std::size_t kMaxInspectedRecords = 65536;
 
 /// The structure of `file`, of any size and any bytes; reads nothing past it.
 Inspection inspect(std::span<const std::uint8_t> file);
@@ -345,8 +351,8 @@ struct SalvagedRecord {
 struct SalvageResult {
     /// The file passed the loader's checks: the salvage is the file itself.
     bool valid;
-    bool headerDamaged;     ///< bytes 0 to 5 were wrong and were put right
-    TextTransfer transfer;  ///< undone before the records were read
+    bool headerDamaged;                   ///< bytes 0 to 5 were wrong and were put right
+    TextTransfer transfer;                ///< undone before the records were read
     std::vector<SalvagedRecord> records;  ///< in the order of the file
     std::vector<LeftOut> leftOut;         ///< in the order of the file
     /// A valid binary macro file of the records (the file itself when it was valid).
@@ -355,7 +361,7 @@ struct SalvageResult {
     /// each macro's offset in the damaged file and its state before it.
     std::string text;
     std::vector<Diagnostic> diagnostics;  ///< the messages of writing the text
-    bool ok;  ///< false when an Error was reported
+    bool ok;                              ///< false when an Error was reported
 };
 
 /// Every macro that can be got back from `damaged` (any size, any bytes): the records before
@@ -363,7 +369,8 @@ struct SalvageResult {
 /// record begins, following the chain that explains the most bytes; a text-mode transfer is
 /// undone when that makes the records fill the data exactly; a damaged header is replaced.
 /// No record is made up or repaired: a record that cannot be decoded is left out. The text is
-/// laid out as `options` say (sourceName names the damaged file in the header comment).
+/// laid out as `options` say (sourceName names the damaged file in the header comment); every
+/// record is written whatever the warnings, so `warningLimit` does not apply.
 SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& options = {});
 
 }  // namespace olvx

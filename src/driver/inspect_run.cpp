@@ -104,7 +104,8 @@ std::string_view operandKey(Operand operand) {
 
 std::string commandText(const InspectedItem& item) {
     if (!item.named) return "opcode " + std::to_string(item.opcode) + ", no command";
-    if (item.name.empty()) return "the command without a name (" + std::to_string(item.opcode) + ")";
+    if (item.name.empty())
+        return "the command without a name (" + std::to_string(item.opcode) + ")";
     return std::string(item.name);
 }
 
@@ -261,6 +262,9 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
                 inspection.headerRight ? "header, right" : "header, wrong");
     for (std::size_t i = 0; i < inspection.records.size(); ++i)
         listRecord(out, inspection.records[i], i + 1, file);
+    if (inspection.recordsCut)
+        out += "... the walk goes on past " + std::to_string(inspection.records.size()) +
+               " records, which are not listed\n";
     if (inspection.crLfTrailer) {
         const std::size_t after = file.size() - inspection.end - 2;
         addLine(out, inspection.end, file.subspan(inspection.end, 2), 0,
@@ -296,6 +300,8 @@ std::string inspectionJson(const Inspection& inspection, std::string_view name) 
     appendNumber(out, "end", static_cast<std::int64_t>(inspection.end));
     out += ',';
     appendFlag(out, "crLfTrailer", inspection.crLfTrailer);
+    out += ',';
+    appendFlag(out, "recordsCut", inspection.recordsCut);
     out += ",\"records\":[";
     for (std::size_t i = 0; i < inspection.records.size(); ++i) {
         if (i > 0) out += ',';

@@ -2,6 +2,7 @@
 // output written and committed as every run's output is.
 #include "driver/salvage_run.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,9 +53,9 @@ void tellWhatHappened(RunContext& ctx, const SalvageResult& result) {
     const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
     for (const Diagnostic& d : textOutput ? result.diagnostics : std::vector<Diagnostic>{}) {
         const Position at{static_cast<std::uint16_t>(d.line), static_cast<std::uint16_t>(d.column)};
-        ctx.reporter.report(d.severity == Severity::Warning ? MessageKind::Warning
-                                                            : MessageKind::Error,
-                            d.message, at);
+        ctx.reporter.report(
+            d.severity == Severity::Warning ? MessageKind::Warning : MessageKind::Error, d.message,
+            at);
     }
     for (std::size_t i = 0; i < result.records.size(); ++i) ctx.reporter.progress();
 }
@@ -101,7 +102,8 @@ bool prepareSalvage(RunContext& ctx) {
 
 void runSalvage(RunContext& ctx) {
     if (!ctx.reporter.runIsGood()) return;
-    ctx.reporter.setWarningLimit(ctx.options.warningLimit);
+    // Every loss is told, however many there are: the warning limit does not cancel a salvage.
+    ctx.reporter.setWarningLimit(INT16_MAX);
     const bool textOutput = ctx.options.runMode == RunMode::TextOutput;
     const FileInfo& damaged = textOutput ? ctx.binaryFile : ctx.textFile;
     std::vector<std::uint8_t> bytes;

@@ -43,9 +43,9 @@ RecordWalkEnd walkRecordsToEnd(std::span<const std::uint8_t> data) {
     RecordWalkEnd walk;
     if (data.size() < kHeaderSize) {
         walk.end = data.size();
-        walk.broken = MacroFileBreak{MacroFileCheck::HeaderSize, data.size(),
-                                     static_cast<std::int64_t>(data.size()), kHeaderSize,
-                                     kHeaderSize};
+        walk.broken =
+            MacroFileBreak{MacroFileCheck::HeaderSize, data.size(),
+                           static_cast<std::int64_t>(data.size()), kHeaderSize, kHeaderSize};
         return walk;
     }
     RecordDecoder records(data);

@@ -140,6 +140,23 @@ class Planner {
         return data_.size();
     }
 
+    /// Where the walk from `gap` through whole records of a key reaches `start` exactly, the
+    /// records on the way are vouched for from both sides (the walk that led to them and the
+    /// chain found after them) even when they do not look like records: they are kept.
+    bool bridged(std::size_t gap, std::size_t start) {
+        std::size_t offset = gap;
+        while (offset < start) {
+            const std::size_t end = recordEnd(data_, offset);
+            if (end == 0 || end == offset + kRecordHeaderSize || readWord(data_, offset + 2) == 0)
+                return false;
+            offset = end;
+        }
+        if (offset != start) return false;
+        for (offset = gap; offset < start; offset = recordEnd(data_, offset))
+            keep(offset, PlannedState::Recovered);
+        return true;
+    }
+
     /// Takes the chains past the damage that begins at `from`. `cutShort`: the damage begins
     /// with a record that runs past the end of the data.
     void resynchronise(std::size_t from, bool cutShort) {
@@ -161,10 +178,11 @@ class Planner {
             bool toEnd = false;
             const std::size_t start = findChain(from, toEnd);
             if (start == data_.size()) {
-                lose(gap, data_.size() - gap, cutShort ? PlannedLoss::Overrun : PlannedLoss::Damaged);
+                lose(gap, data_.size() - gap,
+                     cutShort ? PlannedLoss::Overrun : PlannedLoss::Damaged);
                 return;
             }
-            lose(gap, start - gap, PlannedLoss::Damaged);
+            if (!bridged(gap, start)) lose(gap, start - gap, PlannedLoss::Damaged);
             cutShort = false;
             std::size_t offset = start;
             if (toEnd) {
@@ -180,7 +198,9 @@ class Planner {
                 }
                 return;
             }
-            while (plausibleRecord(data_, offset)) {
+            // Once three plausible records have shown where the records are, the chain goes on
+            // as the walk from the header does.
+            while (acceptableRecord(data_, offset)) {
                 keep(offset, PlannedState::Recovered);
                 offset = recordEnd(data_, offset);
             }
@@ -197,9 +217,9 @@ class Planner {
         for (std::size_t i = 0; i < plan_.records.size(); ++i) {
             PlannedRecord record = plan_.records[i];
             const std::size_t end = recordEnd(data_, record.offset);
-            const bool followed =
-                i + 1 < plan_.records.size() ? plan_.records[i + 1].offset == end
-                                             : end == data_.size() || end == walkEnd();
+            const bool followed = i + 1 < plan_.records.size()
+                                      ? plan_.records[i + 1].offset == end
+                                      : end == data_.size() || end == walkEnd();
             if (record.state == PlannedState::Intact && !followed)
                 record.state = PlannedState::EndsAtDamage;
             if (size + (end - record.offset) > MaxBinaryFileSize) {
@@ -210,8 +230,9 @@ class Planner {
             kept.push_back(record);
         }
         plan_.records = std::move(kept);
-        std::sort(plan_.lost.begin(), plan_.lost.end(),
-                  [](const PlannedLossSpan& a, const PlannedLossSpan& b) { return a.offset < b.offset; });
+        std::sort(
+            plan_.lost.begin(), plan_.lost.end(),
+            [](const PlannedLossSpan& a, const PlannedLossSpan& b) { return a.offset < b.offset; });
         return std::move(plan_);
     }
 
@@ -240,7 +261,8 @@ bool plausibleRecord(std::span<const std::uint8_t> data, std::size_t offset) {
 }
 
 SalvagePlan planSalvage(std::span<const std::uint8_t> data) {
-    const std::span<const std::uint8_t> searched = data.first(std::min(data.size(), kMaxSalvageInput));
+    const std::span<const std::uint8_t> searched =
+        data.first(std::min(data.size(), kMaxSalvageInput));
     SalvagePlan plan = Planner(searched).run();
     if (data.size() > searched.size())
         plan.lost.push_back({searched.size(), data.size() - searched.size(), PlannedLoss::Damaged});

@@ -3,9 +3,12 @@
 // last choice when the records cannot end exactly at the end of the data.
 #include "format/text_transfer.h"
 
+#include <algorithm>
 #include <unordered_set>
 
+#include "format/macro_decoder.h"
 #include "format/macro_image.h"
+#include "vocab/command_table.h"
 
 namespace olvx {
 namespace {
@@ -46,7 +49,8 @@ struct Structure {
 
     std::uint64_t key(std::size_t damagedOffset) const {
         const std::uint64_t pending = end != 0 ? end : (emitted == start + 1 ? low : 0);
-        return static_cast<std::uint64_t>(damagedOffset) | (static_cast<std::uint64_t>(emitted) << 14) |
+        return static_cast<std::uint64_t>(damagedOffset) |
+               (static_cast<std::uint64_t>(emitted) << 14) |
                (static_cast<std::uint64_t>(start) << 27) | (pending << 44);
     }
 };
@@ -143,6 +147,110 @@ class Search {
     std::size_t spent_ = 0;
 };
 
+/// The readings of one body tried when CR LF pairs were collapsed in it: past this many, the
+/// search's own reading stays.
+constexpr std::size_t kMaxReadings = 256;
+
+/// How little a body looks like one: items without a command, jumps that lead to no item's
+/// start, and an operand cut off by the end.
+int oddities(std::span<const std::uint8_t> body) {
+    std::vector<std::uint16_t> starts;
+    std::vector<std::uint16_t> targets;
+    int odd = 0;
+    BodyDecoder decoder(body);
+    BodyItem item;
+    while (decoder.next(item)) {
+        starts.push_back(item.position);
+        if (commandByOpcode(item.opcode) == nullptr) ++odd;
+        if (!item.complete) odd += 2;
+        if (item.complete && item.shape == OperandShape::JumpOffset)
+            targets.push_back(item.jumpTarget());
+    }
+    for (std::uint16_t target : targets) {
+        const bool atStart = target == body.size() ||
+                             std::find(starts.begin(), starts.end(), target) != starts.end();
+        if (!atStart) ++odd;
+    }
+    return odd;
+}
+
+/// Where several LF bytes of one body could each have been CR LF, the search took the first
+/// reading that makes the records fit; every reading fits them, so the one whose items look
+/// most like a body's is taken instead (the search's own on a tie).
+void chooseCrPlaces(std::span<const std::uint8_t> damaged, UndoneTransfer& undone) {
+    std::vector<std::uint8_t>& bytes = undone.bytes;
+    std::vector<std::size_t>& origin = undone.origin;
+    RecordDecoder records(bytes);
+    MacroFileRecord record;
+    std::size_t head = records.position();
+    while (records.next(record)) {
+        const std::size_t begin = head + kRecordHeaderSize;
+        const std::size_t end = records.position();
+        head = end;
+        if (end - begin < 2) continue;
+        // The damaged bytes of the body, whole: no pair may reach over its ends.
+        const std::size_t first = origin[begin], last = origin[end - 1];
+        if ((begin > 0 && origin[begin - 1] == first) ||
+            (end < bytes.size() && origin[end] == last))
+            continue;
+        std::vector<std::size_t> candidates;
+        std::size_t restored = 0;
+        for (std::size_t d = first; d <= last; ++d) {
+            if (damaged[d] != kLf || (d > 0 && damaged[d - 1] == kCr)) continue;
+            candidates.push_back(d);
+        }
+        for (std::size_t k = begin; k + 1 < end; ++k)
+            if (origin[k] == origin[k + 1] && !(origin[k] > 0 && damaged[origin[k] - 1] == kCr))
+                ++restored;
+        if (restored == 0 || restored == candidates.size()) continue;
+        // The readings: every choice of `restored` of the candidates, while there are few.
+        double readings = 1;
+        for (std::size_t i = 0; i < restored; ++i)
+            readings =
+                readings * static_cast<double>(candidates.size() - i) / static_cast<double>(i + 1);
+        if (readings > kMaxReadings) continue;
+        auto bodyOf = [&](const std::vector<bool>& chosen, std::vector<std::uint8_t>& body,
+                          std::vector<std::size_t>& from) {
+            body.clear();
+            from.clear();
+            std::size_t c = 0;
+            for (std::size_t d = first; d <= last; ++d) {
+                const bool isCandidate = c < candidates.size() && candidates[c] == d;
+                const bool forced = damaged[d] == kLf && d > 0 && damaged[d - 1] == kCr;
+                if ((isCandidate && chosen[c]) || forced) {
+                    body.push_back(kCr);
+                    from.push_back(d);
+                }
+                body.push_back(damaged[d]);
+                from.push_back(d);
+                if (isCandidate) ++c;
+            }
+        };
+        std::vector<std::uint8_t> body;
+        std::vector<std::size_t> from;
+        const auto current = std::span<const std::uint8_t>(bytes).subspan(begin, end - begin);
+        int best = oddities(current);
+        std::vector<std::uint8_t> bestBody(current.begin(), current.end());
+        std::vector<std::size_t> bestFrom(origin.begin() + static_cast<long>(begin),
+                                          origin.begin() + static_cast<long>(end));
+        std::vector<bool> chosen(candidates.size(), false);
+        std::fill(chosen.begin(), chosen.begin() + static_cast<long>(restored), true);
+        std::sort(chosen.begin(), chosen.end());
+        do {
+            bodyOf(chosen, body, from);
+            if (body.size() != end - begin) continue;
+            const int odd = oddities(body);
+            if (odd < best) {
+                best = odd;
+                bestBody = body;
+                bestFrom = from;
+            }
+        } while (std::next_permutation(chosen.begin(), chosen.end()));
+        std::copy(bestBody.begin(), bestBody.end(), bytes.begin() + static_cast<long>(begin));
+        std::copy(bestFrom.begin(), bestFrom.end(), origin.begin() + static_cast<long>(begin));
+    }
+}
+
 bool holdsCrLf(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
         if (bytes[i] == kCr && bytes[i + 1] == kLf) return true;
@@ -163,7 +271,10 @@ std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> dam
         if (auto undone = Search(damaged, TransferKind::CrInserted).run()) return undone;
     }
     if (damaged.size() <= MaxBinaryFileSize && holdsLf(damaged)) {
-        if (auto undone = Search(damaged, TransferKind::CrLfCollapsed).run()) return undone;
+        if (auto undone = Search(damaged, TransferKind::CrLfCollapsed).run()) {
+            chooseCrPlaces(damaged, *undone);
+            return undone;
+        }
     }
     return std::nullopt;
 }

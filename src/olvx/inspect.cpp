@@ -52,7 +52,8 @@ std::vector<InspectedItem> inspectBody(std::span<const std::uint8_t> body, std::
         shown.offset = bodyStart + item.position;
         shown.bodyOffset = item.position;
         const std::size_t end = decoder.position();
-        const std::span<const std::uint8_t> bytes = body.subspan(item.position, end - item.position);
+        const std::span<const std::uint8_t> bytes =
+            body.subspan(item.position, end - item.position);
         shown.bytes.assign(bytes.begin(), bytes.end());
         shown.opcode = item.opcode;
         const CommandEntry* command = commandByOpcode(item.opcode);
@@ -63,7 +64,8 @@ std::vector<InspectedItem> inspectBody(std::span<const std::uint8_t> body, std::
         shown.character = -1;
         shown.jumpTarget = -1;
         shown.targetItem = -1;
-        if (item.complete && item.shape == OperandShape::Character) shown.character = item.character;
+        if (item.complete && item.shape == OperandShape::Character)
+            shown.character = item.character;
         if (item.complete && item.shape == OperandShape::JumpOffset) {
             shown.jumpOffset = static_cast<std::int16_t>(item.offset);
             shown.jumpTarget = item.jumpTarget();
@@ -87,8 +89,8 @@ std::vector<InspectedItem> inspectBody(std::span<const std::uint8_t> body, std::
 }  // namespace
 
 FileBreak describeBreak(const MacroFileBreak& found) {
-    FileBreak shown{static_cast<FileCheck>(found.check), found.offset, found.value, found.low,
-                    found.high, {}};
+    FileBreak shown{
+        static_cast<FileCheck>(found.check), found.offset, found.value, found.low, found.high, {}};
     switch (found.check) {
         case MacroFileCheck::Size:
             shown.text = "the file holds " + number(found.value) + " bytes; a binary macro file " +
@@ -153,6 +155,10 @@ Inspection inspect(std::span<const std::uint8_t> file) {
     MacroFileRecord record;
     std::size_t offset = decoder.position();
     while (decoder.next(record)) {
+        if (result.records.size() == kMaxInspectedRecords) {
+            result.recordsCut = true;
+            break;
+        }
         result.records.push_back(inspectRecord(file, offset));
         offset = decoder.position();
     }

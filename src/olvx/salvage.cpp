@@ -1,5 +1,6 @@
 // The salvage of a damaged binary macro file: a text-mode transfer undone, the records found,
 // and a valid binary macro file and a text macro file made of them.
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -110,14 +111,13 @@ void takeRecords(std::span<const std::uint8_t> data, const SalvagePlan& plan,
         const std::size_t p = planned.offset;
         const std::size_t length = readWord(data, p);
         const auto body = data.subspan(p + kRecordHeaderSize, length);
-        result.records.push_back(SalvagedRecord{damagedOffset(p),
-                                                static_cast<RecordState>(planned.state),
-                                                readWord(data, p + 2), readWord(data, p + 4),
-                                                std::vector<std::uint8_t>(body.begin(), body.end())});
+        result.records.push_back(SalvagedRecord{
+            damagedOffset(p), static_cast<RecordState>(planned.state), readWord(data, p + 2),
+            readWord(data, p + 4), std::vector<std::uint8_t>(body.begin(), body.end())});
     }
     for (const PlannedLossSpan& lost : plan.lost) {
-        LeftOut shown{damagedOffset(lost.offset), lost.length, static_cast<LossReason>(lost.reason),
-                      {}};
+        LeftOut shown{
+            damagedOffset(lost.offset), lost.length, static_cast<LossReason>(lost.reason), {}};
         shown.text = lossLine(shown);
         result.leftOut.push_back(std::move(shown));
     }
@@ -144,13 +144,14 @@ void writeSalvagedText(SalvageResult& result, const TextOptions& options) {
     }
     CollectingSink sink(result.diagnostics);
     Reporter reporter(sink);
-    reporter.setWarningLimit(static_cast<std::int16_t>(static_cast<std::uint16_t>(options.warningLimit)));
+    // Every record the salvage found goes into the text, however many warnings its writing
+    // gives: a salvage that stopped at the warning limit would leave macros out.
+    reporter.setWarningLimit(INT16_MAX);
     StringSink text(result.text);
     const std::size_t size = static_cast<std::size_t>(std::max(checkMacroFile(result.binary), 0));
-    writeAnnotatedTextFile(std::span<const std::uint8_t>(result.binary).first(size),
-                           layoutOf(options),
-                           TextFileStart{!options.headerComment, options.sourceName}, notes,
-                           reporter, text);
+    writeAnnotatedTextFile(
+        std::span<const std::uint8_t>(result.binary).first(size), layoutOf(options),
+        TextFileStart{!options.headerComment, options.sourceName}, notes, reporter, text);
     result.ok = reporter.exitCode() == 0;
 }
 

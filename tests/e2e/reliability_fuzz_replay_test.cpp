@@ -7,6 +7,7 @@
 
 #include "e2e/olvx_runner.h"
 #include "reliability/fuzz_checks.h"
+#include "reliability/salvage_checks.h"
 
 namespace olvx::reliability {
 namespace {
@@ -20,7 +21,9 @@ struct Target {
 
 constexpr Target kTargets[] = {{"compile", checkCompileInput},
                                {"text_output", checkTextOutputInput},
-                               {"round_trip", checkRoundTripInput}};
+                               {"round_trip", checkRoundTripInput},
+                               {"inspect", checkInspection},
+                               {"salvage", checkSalvage}};
 
 /// A target prints as its name, in test listings and failure messages.
 void PrintTo(const Target& target, std::ostream* out) {

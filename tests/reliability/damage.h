@@ -32,9 +32,9 @@ inline constexpr std::size_t kSectorSize = 512;
 inline constexpr int kMaxDamageRun = 16;
 
 inline std::string_view damageName(DamageKind kind) {
-    constexpr std::string_view kNames[] = {"truncation",    "zeroed sector", "burst",
-                                           "bit flip",      "insertion",     "deletion",
-                                           "CR inserted",   "CR LF collapsed"};
+    constexpr std::string_view kNames[] = {"truncation",  "zeroed sector",  "burst",
+                                           "bit flip",    "insertion",      "deletion",
+                                           "CR inserted", "CR LF collapsed"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -74,12 +74,13 @@ inline DamagedFile damageFile(Random& random, const std::vector<std::uint8_t>& f
     DamagedFile out = detail::unchanged(file);
     const std::size_t size = file.size();
     auto offsetBelow = [&random](std::size_t n) {
-        return static_cast<std::size_t>(random.below(static_cast<int>(std::max<std::size_t>(n, 1))));
+        return static_cast<std::size_t>(
+            random.below(static_cast<int>(std::max<std::size_t>(n, 1))));
     };
     switch (kind) {
         case DamageKind::Truncation: {
-            const std::size_t at = truncateAt >= 0 ? static_cast<std::size_t>(truncateAt)
-                                                   : offsetBelow(size);
+            const std::size_t at =
+                truncateAt >= 0 ? static_cast<std::size_t>(truncateAt) : offsetBelow(size);
             for (std::size_t i = at; i < size; ++i) out.lost.push_back(i);
             out.bytes.resize(at);
             out.original.resize(at);
@@ -180,7 +181,8 @@ inline std::vector<std::uint8_t> generatedFileWithCrLf(Random& random) {
         }
         if (places.empty()) continue;
         for (int n = random.between(1, 3); n > 0; --n) {
-            const std::size_t at = places[static_cast<std::size_t>(random.below(static_cast<int>(places.size())))];
+            const std::size_t at =
+                places[static_cast<std::size_t>(random.below(static_cast<int>(places.size())))];
             file[at] = '\r';
             file[at + 1] = '\n';
         }
@@ -190,7 +192,8 @@ inline std::vector<std::uint8_t> generatedFileWithCrLf(Random& random) {
 
 /// A file for a copy with damage of `kind`: one with CR LF in it for a collapsing transfer.
 inline std::vector<std::uint8_t> fileToDamage(Random& random, DamageKind kind) {
-    return kind == DamageKind::CrLfCollapsed ? generatedFileWithCrLf(random) : generatedFile(random);
+    return kind == DamageKind::CrLfCollapsed ? generatedFileWithCrLf(random)
+                                             : generatedFile(random);
 }
 
 }  // namespace olvx::reliability

@@ -1,0 +1,229 @@
+// End-to-end tests of --inspect and --salvage: the built olvx on real files, its verdict
+// against the text output run's, its listing and JSON, and the salvaged file written as
+// safely as every output (kept kinds, a failed write that leaves the old file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/olvx_runner.h"
+#include "e2e/safety_shell.h"
+#include "reliability/damage.h"
+#include "reliability/salvage_checks.h"
+
+namespace olvx::e2e {
+namespace {
+
+using reliability::DamageKind;
+
+std::string asText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> asBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+/// The offset the listing's last line says the loader refuses the file at, or -1.
+long refusedAt(const std::string& listing) {
+    const std::string marker = "the loader refuses it at offset ";
+    const std::size_t at = listing.rfind(marker);
+    if (at == std::string::npos) return -1;
+    return std::stol(listing.substr(at + marker.size(), 8), nullptr, 16);
+}
+
+TEST(Inspect, AgreesWithTheTextOutputRunOnGeneratedDamagedAndCorpusFiles) {
+    TempDir dir;
+    std::vector<std::vector<std::uint8_t>> files;
+    reliability::Random random(5);
+    for (int n = 0; n < 24; ++n) {
+        const auto kind = static_cast<DamageKind>(n % reliability::kDamageKinds);
+        std::vector<std::uint8_t> file = reliability::fileToDamage(random, kind);
+        files.push_back(reliability::damageFile(random, file, kind).bytes);
+        files.push_back(std::move(file));
+    }
+    for (const char* target : {"text_output", "inspect"}) {
+        const auto corpus = std::filesystem::path(OLVX_SOURCE_DIR) / "fuzz" / "corpus" / target;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus))
+            files.push_back(asBytes(readFile(entry.path().string())));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        writeFile(dir.file("in.mac"), asText(files[i]));
+        RunResult listing = runOlvx({"--inspect", "in.mac"}, {"", dir.path(), {}});
+        RunResult converted =
+            runOlvx({"in.mac", "out.txt", "/T", "/A-", "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(listing.exitCode, converted.exitCode) << "file " << i;
+        EXPECT_EQ(refusedAt(listing.console), reliability::referenceLoaderBreak(files[i]))
+            << "file " << i;
+    }
+}
+
+TEST(Inspect, ListsTheHeaderRecordsItemsAndTheBreak) {
+    TempDir dir;
+    // f1: MacroBegin, InputCh 'a', Jump -4; then a record whose body runs past the end.
+    writeFile(dir.file("a.mac"),
+              bytes({0xFF, 0xFF, 'T', 'A', 'K',  0x12, 0x00, 6, 0,  59, 0, 0, 0,
+                     92,   40,   'a', 158, 0xFC, 0xFF, 9,    0, 60, 0,  0, 0, 3}));
+    RunResult r = runOlvx({"--inspect", "a.mac"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console,
+              "a.mac: 26 bytes\n"
+              "000000  ff ff 54 41 4b 12 00   header, right\n"
+              "000007  06 00 3b 00 00 00      record 1, body of 6 bytes, key f1 (59)\n"
+              "00000d    5c                   MacroBegin\n"
+              "00000e    28 61                InputCh 97 'a'\n"
+              "000010    9e fc ff             Jump -4 to 00000d (item 1)\n"
+              "000013                         break (record body): the body length 9 runs past "
+              "the end of the data: 1 byte is left after the record's head\n"
+              "a.mac: not a valid Olvan binary macro file; the loader refuses it at offset "
+              "000013 (record body)\n");
+
+    RunResult json = runOlvx({"--inspect", "a.mac", "--diagnostics=json"}, {"", dir.path(), {}});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.console.rfind("{\"file\":\"a.mac\",\"size\":26,\"valid\":false,", 0), 0u)
+        << json.console;
+    EXPECT_NE(json.console.find("{\"check\":\"record-body\",\"offset\":19,\"value\":9,"
+                                "\"expectedLow\":0,\"expectedHigh\":1,"),
+              std::string::npos)
+        << json.console;
+    EXPECT_NE(json.console.find("\"name\":\"Jump\",\"named\":true,\"operand\":\"jump\","
+                                "\"complete\":true,\"jumpOffset\":-4,\"jumpTarget\":0,"
+                                "\"jumpTargetOffset\":13,\"targetItem\":0}"),
+              std::string::npos)
+        << json.console;
+    EXPECT_EQ(json.console.back(), '\n');
+
+    // A valid file, and one that cannot be read.
+    writeFile(dir.file("b.mac"), bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00}));
+    r = runOlvx({"--inspect", "b.mac"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.console.find("b.mac: a valid Olvan binary macro file of 0 records\n"),
+              std::string::npos);
+    r = runOlvx({"--inspect", "missing.mac"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, "");
+}
+
+TEST(Salvage, WritesTextThatCompilesBackToTheRecordsGotBack) {
+    reliability::Random random(21);
+    for (DamageKind kind : {DamageKind::Burst, DamageKind::Insertion, DamageKind::Truncation,
+                            DamageKind::CrInserted}) {
+        TempDir dir;
+        std::vector<std::uint8_t> file;
+        reliability::DamagedFile damaged;
+        // A damaged copy that the loader refuses and that still holds records of one key.
+        do {
+            reliability::GeneratorOptions plain;
+            plain.modelledChanges = false;
+            reliability::Layout layout;
+            const std::string built =
+                reliability::buildMacroFile(reliability::randomMacroFile(random, layout, plain));
+            file.assign(built.begin(), built.end());
+            damaged = reliability::damageFile(random, file, kind);
+        } while (reliability::referenceLoaderBreak(damaged.bytes) < 0 ||
+                 salvage(damaged.bytes).records.size() < 2);
+        writeFile(dir.file("bad.mac"), asText(damaged.bytes));
+        RunResult r = runOlvx({"--salvage", "bad.mac", "got.txt"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.exitCode, 0) << r.console;
+        EXPECT_NE(r.console.find("OLVX Warning:  "), std::string::npos) << r.console;
+        const std::string text = readFile(dir.file("got.txt"));
+        EXPECT_NE(text.find("* Offset "), std::string::npos);
+
+        // /B writes the records as a valid binary macro file, which the text compiles back to.
+        r = runOlvx({"--salvage", "bad.mac", "got.mac", "/B", "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.exitCode, 0) << r.console;
+        const std::vector<std::uint8_t> binary = asBytes(readFile(dir.file("got.mac")));
+        EXPECT_EQ(binary, salvage(damaged.bytes).binary);
+        EXPECT_EQ(reliability::referenceLoaderBreak(binary), -1);
+        // Records of damaged bytes need not have a text form that compiles back to them byte
+        // for byte (an opcode above 201, two keys); the text compiles, and its file is valid.
+        r = runOlvx({"again.mac", "got.txt", "/B", "/A-", "--quiet"}, {"", dir.path(), {}});
+        EXPECT_EQ(r.exitCode, 0) << r.console;
+        EXPECT_EQ(reliability::referenceLoaderBreak(asBytes(readFile(dir.file("again.mac")))), -1)
+            << reliability::damageName(kind);
+    }
+}
+
+TEST(Salvage, AValidFileComesBackAsItselfAndAsTheTextOutputsMacros) {
+    TempDir dir;
+    const std::string file =
+        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4});
+    writeFile(dir.file("a.mac"), file);
+    RunResult r = runOlvx({"--salvage", "a.mac", "b.mac", "/B", "--quiet"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(readFile(dir.file("b.mac")), file);
+    r = runOlvx({"--salvage", "a.mac", "a.txt", "--quiet"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(readFile(dir.file("a.txt")),
+              "*\r\n* Converted by OLVX from: " + dir.file("a.mac") +
+                  "\r\n*\r\n* Offset 7 (0x7) in the damaged file: intact\r\n"
+                  "f1      MacroBegin CursorDown CursorLeft\r\n\r\n");
+}
+
+TEST(Salvage, RefusesWhatItCannotDoAndWritesNothing) {
+    TempDir dir;
+    writeFile(dir.file("tiny.mac"), "abc");
+    writeFile(dir.file("old.txt"), "old");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--salvage", "tiny.mac", "new.txt"}, "No macro could be got back from "},
+        {{"--salvage", "tiny.mac", "old.txt", "/A"},
+         "--salvage writes a new file; /A is not taken."},
+        {{"--salvage", "tiny.mac"}, "--salvage needs the damaged file and the file to write."},
+        {{"--salvage", "gone.mac", "old.txt"}, "Input file "},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runOlvx(c.args, {"", dir.path(), {}});
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_NE(r.console.find("OLVX Error:  " + c.message), std::string::npos) << r.console;
+        EXPECT_FALSE(fileExists(dir.file("new.txt")));
+        EXPECT_EQ(readFile(dir.file("old.txt")), "old");
+    }
+}
+
+TEST(Salvage, WritesItsOutputAsSafelyAsEveryRun) {
+    TempDir dir;
+    const std::string damaged =
+        bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00, 2, 0, 59, 0, 0, 0, 3, 4, 40, 0, 60});
+    writeFile(dir.file("bad.mac"), damaged);
+    // Text is not written over a binary macro file, nor a binary over a text file.
+    const std::string binary = bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00});
+    writeFile(dir.file("keep.mac"), binary);
+    writeFile(dir.file("keep.txt"), "f1 CursorDown\r\n");
+    RunResult r = runOlvx({"--salvage", "bad.mac", "keep.mac"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.console.find("is not a text macro file; not replaced."), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("keep.mac")), binary);
+    r = runOlvx({"--salvage", "bad.mac", "keep.txt", "/B"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.console.find("is not a binary macro file; not replaced."), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("keep.txt")), "f1 CursorDown\r\n");
+
+    // A write that fails leaves the old file as it was and no temporary file.
+    writeFile(dir.file("old.txt"), "old text\r\n");
+    // The console goes through a pipe, which the file size limit does not bind.
+    safety::runShell("{ (ulimit -f 0; exec " + safety::olvxCommand() +
+                         " --salvage bad.mac old.txt); echo $? > rc; } | cat",
+                     dir.path(), dir.file("console"));
+    EXPECT_EQ(readFile(dir.file("rc")), "1\n");
+    EXPECT_NE(readFile(dir.file("console")).find("Error writing output file"), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("old.txt")), "old text\r\n");
+    EXPECT_TRUE(safety::temporariesIn(dir.path()).empty());
+
+    // --check tells the same and writes nothing.
+    r = runOlvx({"--salvage", "bad.mac", "none.txt", "--check"}, {"", dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.console.find("OLVX Warning:  Left out 3 bytes at offset 15 (0xf): a record that "
+                             "runs past the end of the data."),
+              std::string::npos)
+        << r.console;
+    EXPECT_FALSE(fileExists(dir.file("none.txt")));
+}
+
+}  // namespace
+}  // namespace olvx::e2e

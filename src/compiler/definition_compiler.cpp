@@ -60,11 +60,30 @@ class Definition {
     bool jumpPending() const { return jumpPending_; }
     void finish() { done_ = true; }
 
-    void keySpecToken(const Token& token);
+    void keySpecToken(const Token& token) {
+        if (token.kind == TokenKind::None) return;
+        if (token.kind == TokenKind::Comment || token.at.column > 1) {
+            // A comment, or a line that begins no definition.
+            if (observer_ != nullptr) [[unlikely]]
+                noteRestOfLine(
+                    token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
+                    token.at.column);
+            reader_.readSourceLine();
+            return;
+        }
+        if (observer_ != nullptr)
+            readKeySpec<true>(token);
+        else
+            readKeySpec<false>(token);
+    }
     void bodyToken(const Token& token);
     bool takeTokens() { return observer_ != nullptr ? takeTokens<true>() : takeTokens<false>(); }
 
   private:
+    /// The key spec in column 1 that `token` is, with the observer's calls (kObserved) or
+    /// without them.
+    template <bool kObserved>
+    void readKeySpec(const Token& token);
     /// takeTokens with the observer's calls (kObserved) or without them.
     template <bool kObserved>
     bool takeTokens();
@@ -144,18 +163,9 @@ class Definition {
     std::uint16_t operandPosition_ = 0;
 };
 
-void Definition::keySpecToken(const Token& token) {
-    if (token.kind == TokenKind::None) return;
-    if (token.kind == TokenKind::Comment || token.at.column > 1) {
-        // A comment, or a line that begins no definition.
-        noteRestOfLine(token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
-                       token.at.column);
-        reader_.readSourceLine();
-        return;
-    }
-
-    if (observer_ != nullptr) [[unlikely]]
-        observer_->definitionBegins();
+template <bool kObserved>
+void Definition::readKeySpec(const Token& token) {
+    if constexpr (kObserved) observer_->definitionBegins();
     std::span<char> spec = std::span(state_.scratch).first(token.text.size());
     std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
@@ -177,29 +187,29 @@ void Definition::keySpecToken(const Token& token) {
 
         KeyLookup found;
         if (key == "main") {
-            note(ReadKind::UnknownName, column, name.size());
+            if constexpr (kObserved) note(ReadKind::UnknownName, column, name.size());
             warn(DiagnosticCode::MainNotValid, "<Main> not valid in external macros, skipped.",
                  nameEnd);
         } else if (found = lookupKeyName(key); found.found) {
-            note(ReadKind::KeyName, column, name.size(), found.code);
+            if constexpr (kObserved) note(ReadKind::KeyName, column, name.size(), found.code);
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
         } else {
-            if (!name.empty()) note(ReadKind::UnknownName, column, name.size());
+            if (kObserved && !name.empty()) note(ReadKind::UnknownName, column, name.size());
             if (reporter_.showsWarning())
                 warn(DiagnosticCode::UnknownKey,
                      MessageText{"Unknown key <", key, "> skipped."}.view(),
                      name.empty() ? std::uint16_t{0} : nameEnd);
         }
         if (split) {
-            note(ReadKind::Punctuation, nameEnd, 1);
+            if constexpr (kObserved) note(ReadKind::Punctuation, nameEnd, 1);
             // Warnings about the keys that follow point at them.
             column = static_cast<std::uint16_t>(nameEnd + 1);
             reader_.setColumn(column);
         }
     } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
     if (!rest.empty()) {
-        note(ReadKind::Skipped, column, rest.size());
+        if constexpr (kObserved) note(ReadKind::Skipped, column, rest.size());
         warn(DiagnosticCode::TooManyKeys, "Too many keys in definition.", endOf(token));
     }
 }
@@ -209,7 +219,7 @@ void Definition::bodyToken(const Token& token) {
     // column 1, since an empty token keeps the column of the token before it.
     if (token.kind != TokenKind::Comment && !reader_.continued() && token.at.column == 1) {
         done_ = true;
-        if (observer_ != nullptr && reader_.atEndOfInput()) [[unlikely]]
+        if (observer_ != nullptr && reader_.textUsedUp()) [[unlikely]]
             tellLastKeySpec(token);
         return;
     }
@@ -259,7 +269,7 @@ bool Definition::takeTokens() {
         if (at >= end) {
             if (took) reader_.tookTokens(at, column);
             took = false;
-            if (reader_.endOfInput()) return false;
+            if (reader_.onLastLine()) return false;
             reader_.readSourceLine();
             end = reader_.lineSize();
             at = 0;
@@ -303,7 +313,7 @@ bool Definition::takeTokens() {
             took = false;
             if constexpr (kObserved) noteRestOfLine(ReadKind::Comment, column);
             reader_.readSourceLine();
-            if (reader_.atEndOfInput() || !reporter_.runIsGood()) return false;
+            if (reader_.textUsedUp() || !reporter_.runIsGood()) return false;
             end = reader_.lineSize();
             at = 0;
             lineNumber = reader_.position().line;
@@ -499,6 +509,7 @@ void Definition::noteCommand(std::string_view text, Position at, CommandLookup c
         read.tableIndex = static_cast<std::int16_t>(index);
     } else {
         read.kind = command.opcode == kOpRepeatCmd ? ReadKind::Number : ReadKind::CharCode;
+        read.code = command.value;
     }
     tell(read);
 }
@@ -566,7 +577,7 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     result.keyCount = 0;
     result.length = 0;
     result.keys = {0, 0};
-    if (reader.atEndOfInput()) return reporter.runIsGood();
+    if (reader.textUsedUp()) return reporter.runIsGood();
 
     Definition definition(state, body, result);
     Token token = reader.nextToken(false);
@@ -575,12 +586,12 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
             definition.bodyToken(token);
         else
             definition.keySpecToken(token);
-        if (reader.atEndOfInput()) definition.finish();
+        if (reader.textUsedUp()) definition.finish();
         if (definition.done()) break;
         bool freshLine = false;
         if (definition.keyFound() && reporter.runIsGood()) {
             freshLine = definition.takeTokens();
-            if (!freshLine && reader.atEndOfInput()) {
+            if (!freshLine && reader.textUsedUp()) {
                 definition.finish();
                 break;
             }
@@ -589,7 +600,7 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     }
     finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));
-    if (!reader.atEndOfInput()) reader.rewindTo(reader.position().column);
+    if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
 }
 

@@ -50,7 +50,7 @@ struct CompiledDefinition {
 /// reports one progress step, passes over comments, empty lines and definitions whose key spec
 /// names no key, and reports every fault. Stops after an Error, leaving the bytes written so
 /// far. When it ends on the token that begins the next definition, that token is read again
-/// by the next call. Call only while !atEndOfInput(). Returns whether the run is still good.
+/// by the next call. Call only while !textUsedUp(). Returns whether the run is still good.
 /// Bytes of `body` after result.length may be written over too (strings go in 16 at a time).
 /// The state's observer, if any, is told each token it reads, in order.
 bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,

@@ -51,9 +51,9 @@ void SourceReader::startSource() {
     block_ = {};
     blockPosition_ = 0;
     blocksBefore_ = 0;
-    lineOffset_ = 0;
+    rawLength_ = 0;
     sourceEnded_ = false;
-    endOfInput_ = false;
+    lastLineRead_ = false;
     continues_ = false;
     continued_ = false;
     hasLine_ = false;
@@ -71,7 +71,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
             // The end is noticed only when a byte is asked for past it, as a line that ends in a
             // line feed at the very end of the text leaves an empty last line to read.
             if (sourceEnded_) {
-                endOfInput_ = true;
+                lastLineRead_ = true;
                 break;
             }
             blocksBefore_ += block_.size();
@@ -83,7 +83,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
                     break;
                 }
                 sourceEnded_ = true;
-                endOfInput_ = true;
+                lastLineRead_ = true;
                 break;
             }
         }
@@ -105,12 +105,12 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 
 void SourceReader::readSourceLine() {
     ++lineNumber_;
-    lineOffset_ = blocksBefore_ + blockPosition_;
     continued_ = continues_;
     hasLine_ = true;
 
     std::int16_t stored = 0;
     if (reporter_.runIsGood()) stored = fillLine(0);
+    rawLength_ = stored;
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
@@ -136,7 +136,7 @@ Token SourceReader::nextToken(bool wordMode) {
 }
 
 Token SourceReader::cutToken(bool wordMode) {
-    if (atEndOfInput() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
+    if (textUsedUp() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
 
     // The blank after the line stops every run below, and a non-blank stands before the end of
     // the line, since lines carry no trailing blanks.

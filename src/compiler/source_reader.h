@@ -61,8 +61,9 @@ class SourceReader {
     /// when the source fails. Reads nothing, leaving an empty line, once the run has stopped.
     void readSourceLine();
 
-    /// True when the last line of the text has been read and nothing of it is left.
-    bool atEndOfInput() const { return endOfInput_ && scanIndex_ >= lineLength_; }
+    /// True when the last line of the text has been read and its tokens are used up: nothing is
+    /// left to read. (onLastLine says only that the current line is the last.)
+    bool textUsedUp() const { return lastLineRead_ && scanIndex_ >= lineLength_; }
 
     /// Cuts the next token, reading the next line first when the current one is used up. In
     /// word mode a body token: a run of word characters, or one other character alone. Else a
@@ -133,8 +134,9 @@ class SourceReader {
     /// is then its first byte.
     QuotedChar readQuotedChar(std::uint8_t quote, std::size_t width = 1);
 
-    /// The reading of the current line met the end of the text.
-    bool endOfInput() const { return endOfInput_; }
+    /// The current line is the last: reading it met the end of the text. Its tokens may still be
+    /// left (textUsedUp tells).
+    bool onLastLine() const { return lastLineRead_; }
     /// A read of the source failed, so that part of the text was never seen.
     bool readFailed() const { return readFailed_; }
     /// True once a line has been read since startSource.
@@ -157,7 +159,9 @@ class SourceReader {
     /// The number of the current line in 32 bits (messages show its low 16 bits).
     std::uint32_t lineCount() const { return lineNumber_; }
     /// Where the current line begins: the bytes of the source read before it.
-    std::size_t lineOffset() const { return lineOffset_; }
+    std::size_t lineOffset() const {
+        return blocksBefore_ + blockPosition_ - static_cast<std::size_t>(rawLength_);
+    }
     /// Moves the column that warnings name, as a key spec does for each key it holds.
     void setColumn(std::uint16_t column) { column_ = column; }
 
@@ -190,7 +194,8 @@ class SourceReader {
     std::size_t blockPosition_ = 0;
     /// The bytes of the blocks before the current one.
     std::size_t blocksBefore_ = 0;
-    std::size_t lineOffset_ = 0;
+    /// The bytes the current line took from the source, before trimming.
+    std::int16_t rawLength_ = 0;
     bool sourceEnded_ = false;
 
     /// Bytes after the blank that the scans of nextToken may read a block at a time, and that
@@ -205,7 +210,7 @@ class SourceReader {
     /// Counts lines; messages show the low 16 bits.
     std::uint32_t lineNumber_ = 0;
     std::uint16_t column_ = 1;
-    bool endOfInput_ = false;
+    bool lastLineRead_ = false;
     bool continues_ = false;
     bool continued_ = false;
     bool hasLine_ = false;

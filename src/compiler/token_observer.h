@@ -29,7 +29,8 @@ struct ReadToken {
     ReadKind kind = ReadKind::Skipped;
     std::uint16_t column = 1;  ///< from 1
     std::uint16_t length = 0;  ///< in bytes
-    /// The opcode of a Command, the key code of a KeyName; -1 otherwise.
+    /// The opcode of a Command, the key code of a KeyName, the number of a Number or a CharCode
+    /// (as the lookup reads it); -1 otherwise.
     std::int32_t code = -1;
     /// The entry of a Command in the command table; -1 otherwise.
     std::int16_t tableIndex = -1;

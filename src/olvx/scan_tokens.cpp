@@ -1,10 +1,13 @@
 // The token scanner: the compiler reading a text over a throw-away image, telling each token
 // it reads.
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "compiler/block_source.h"
 #include "compiler/definition_compiler.h"
+#include "compiler/labels.h"
+#include "compiler/source_reader.h"
 #include "compiler/token_observer.h"
 #include "diag/reporter.h"
 #include "olvx/olvx.h"
@@ -81,6 +84,23 @@ class TokenList : public TokenObserver {
 
 }  // namespace
 
+std::string labelName(std::string_view token) {
+    NoSink sink;
+    Reporter reporter(sink);
+    const LabelName name = normalizeLabelName(reporter, Position{}, token);
+    return std::string(name.view());
+}
+
+ByteClass byteClass(std::uint8_t byte) {
+    // ORDER CharClass
+    static_assert(static_cast<int>(ByteClass::Blank) == static_cast<int>(CharClass::Blank) &&
+                  static_cast<int>(ByteClass::Word) == static_cast<int>(CharClass::Word) &&
+                  static_cast<int>(ByteClass::LineFeed) == static_cast<int>(CharClass::LineFeed) &&
+                  static_cast<int>(ByteClass::EndMark) == static_cast<int>(CharClass::EndMark) &&
+                  static_cast<int>(ByteClass::Other) == static_cast<int>(CharClass::Other));
+    return static_cast<ByteClass>(charClass(byte));
+}
+
 std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& options) {
     std::vector<ScannedToken> tokens;
     try {
@@ -102,7 +122,7 @@ std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& o
         state.reader.startSource();
         // One definition's room, written over by each.
         std::vector<std::uint8_t> body(kMaxBinaryFileSize);
-        while (!state.reader.atEndOfInput()) {
+        while (!state.reader.textUsedUp()) {
             CompiledDefinition compiled;
             compileDefinition(state, body, compiled);
         }

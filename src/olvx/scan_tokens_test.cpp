@@ -158,12 +158,22 @@ TEST(ScanTokens, OffsetsCodesAndTableNames) {
     EXPECT_EQ(tokens[4].tableName, "CursorDown");
     EXPECT_EQ(tokens[4].code, 3);
     EXPECT_EQ(tokens[5].kind, ScanKind::CharCode);
-    EXPECT_EQ(tokens[5].code, -1);
+    EXPECT_EQ(tokens[5].code, 300);
+    EXPECT_EQ(tokens[5].tableName, "");
     EXPECT_TRUE(tokens[6].unclosed);
     EXPECT_EQ(text.substr(tokens[6].offset, tokens[6].length), "\"s");
     // <Main> is not a key of a macro file.
     EXPECT_EQ(tokens[8].kind, ScanKind::UnknownName);
     EXPECT_EQ(tokens[8].definition, 1);
+    // The rest of a line longer than the reader takes is read as the next line.
+    const std::string longLine = "f1 " + std::string(1200, 'x') + " Copy\n";
+    std::vector<ScannedToken> cut = scanTokens(longLine);
+    ASSERT_EQ(cut.size(), 4u) << describe(cut);
+    EXPECT_EQ(cut[1].length, 998u);
+    EXPECT_EQ(cut[2].line, 2);
+    EXPECT_EQ(cut[2].column, 1);
+    EXPECT_EQ(cut[2].offset, 1001u);
+    EXPECT_EQ(cut[3].offset, longLine.find("Copy"));
     // A byte-order mark counts in the offsets of a UTF-8 text, not in its columns.
     std::vector<ScannedToken> utf8 = scanTokens(
         "\xEF\xBB\xBF"
@@ -173,6 +183,36 @@ TEST(ScanTokens, OffsetsCodesAndTableNames) {
     EXPECT_EQ(utf8[0].column, 1);
     EXPECT_EQ(utf8[0].offset, 3u);
     EXPECT_EQ(utf8[1].length, 4u);
+}
+
+TEST(ScanTokens, NumbersCarryTheirValueAndLabelsTheirName) {
+    const std::string text =
+        "f1 3 40000 #065 \\_1_3 LongLabel_Name_That_Goes_On_And_On_X: Jump Top:";
+    const std::vector<ScannedToken> tokens = scanTokens(text);
+    ASSERT_EQ(tokens.size(), 8u) << describe(tokens);
+    EXPECT_EQ(tokens[1].code, 3);
+    EXPECT_EQ(tokens[2].code, -25536);
+    EXPECT_EQ(tokens[3].code, 65);
+    EXPECT_EQ(tokens[4].code, 13);
+    EXPECT_EQ(tokens[5].kind, ScanKind::LabelDef);
+    EXPECT_EQ(labelName(text.substr(tokens[5].offset, tokens[5].length)),
+              "longlabel_name_that_goes_on_and_");
+    EXPECT_EQ(tokens[7].kind, ScanKind::LabelRef);
+    EXPECT_EQ(labelName(text.substr(tokens[7].offset, tokens[7].length)), "top");
+    EXPECT_EQ(labelName(";"), ";");
+}
+
+TEST(ScanTokens, ByteClassesAreTheReadersOwn) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        EXPECT_EQ(static_cast<int>(byteClass(byte)), static_cast<int>(charClass(byte))) << b;
+    }
+    EXPECT_EQ(byteClass(' '), ByteClass::Blank);
+    EXPECT_EQ(byteClass(255), ByteClass::Blank);
+    EXPECT_EQ(byteClass('@'), ByteClass::Word);
+    EXPECT_EQ(byteClass('\n'), ByteClass::LineFeed);
+    EXPECT_EQ(byteClass(26), ByteClass::EndMark);
+    EXPECT_EQ(byteClass('&'), ByteClass::Other);
 }
 
 /// Places where a byte can stand, with the byte written as '@'.

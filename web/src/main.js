@@ -58,9 +58,26 @@ function putText(text) {
                   selection: { anchor: 0 }, scrollIntoView: true });
 }
 
+/// Where each line the compiler counted begins, in bytes, as its tokens tell (a line longer
+/// than the reader takes goes on as further lines).
+function compilerLineStarts(tokens) {
+  const starts = new Map();
+  for (const t of tokens) {
+    if (!starts.has(t.line)) starts.set(t.line, t.offset - (t.column - 1));
+  }
+  return starts;
+}
+
 /// The editor position of a line and column as the messages count them (from 1, in bytes).
-function positionOf(enc, line, column) {
+function positionOf(enc, line, column, lineStarts) {
   const doc = view.state.doc;
+  if (lineStarts && lineStarts.has(line)) {
+    const start = lineStarts.get(line);
+    const pos = enc.byteToIndex[Math.min(Math.max(start, 0) + Math.max(column, 1) - 1,
+                                         enc.bytes.length)];
+    const first = enc.byteToIndex[Math.min(Math.max(start, 0), enc.bytes.length)];
+    return Math.min(pos, doc.lineAt(first).to);
+  }
   if (line < 1) return 0;
   if (line > doc.lines) return doc.length;
   const l = doc.line(line);
@@ -110,7 +127,9 @@ function compileCurrent() {
   const tooLong = result.diagnostics.some((d) => d.code === 'macro-too-long');
   const overflow = tooLong || (result.ok &&
       leavesMacrosOut(enc.bytes, result.binary, tokens, options));
-  current = Object.assign({ key, doc, enc, tokens, overflow, settings, options }, result);
+  const lineStarts = compilerLineStarts(tokens);
+  current = Object.assign({ key, doc, enc, tokens, lineStarts, overflow, settings, options },
+                          result);
   return current;
 }
 
@@ -162,7 +181,7 @@ function showDiagnostics(list) {
 
 function goTo(line, column) {
   if (!current) return;
-  const pos = positionOf(current.enc, line, column);
+  const pos = positionOf(current.enc, line, column, current.lineStarts);
   view.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
   view.focus();
 }
@@ -178,8 +197,8 @@ function markEditor(c) {
   const marks = [];
   for (const d of c.diagnostics) {
     if (d.line <= 0) continue;
-    const from = positionOf(enc, d.line, d.column);
-    let to = d.endColumn > 0 ? positionOf(enc, d.line, d.endColumn) : from;
+    const from = positionOf(enc, d.line, d.column, c.lineStarts);
+    let to = d.endColumn > 0 ? positionOf(enc, d.line, d.endColumn, c.lineStarts) : from;
     if (d.endColumn <= 0) {
       // Without an end, the message is about the token that begins at its place, if one does.
       const token = tokens.find((t) => t.from === from);

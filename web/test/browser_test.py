@@ -710,6 +710,16 @@ def check_editor(t, b):
                        ("tok-unknown", "NoSuchCommand"), ("tok-label", "top:"),
                        ("tok-jump", "top"), ("tok-comment", "* a comment")):
         t.check([kind, text] in marks, f"{text!r} is coloured as {kind}: {marks}")
+    # The rest of a line longer than the reader takes is read as the next line: a message
+    # there is marked where its token is, on the same line of the editor.
+    b.js("olvxPage.setText(arguments[0])",
+         'f1 ' + 'CursorDown ' * 100 + '\r\n     EndLine NoSuchCommand\r\n')
+    key = [d for d in b.page_messages() if d["code"] == "unknown-key"]
+    runs = b.js("""
+        return [...document.querySelectorAll('#text .cm-lintRange-warning')].map(
+            (el) => [olvxPage.lineOf(el), el.textContent]);""")
+    t.check(len(key) == 1 and key[0]["line"] == 2 and [1, "wn"] in runs,
+            f"the key read from the rest of line 1 is marked there: {key} {runs[-3:]}")
     # Completion: a command name in a body, a key name at the start of a line.
     b.js("olvxPage.setText('f1 Cursor')")
     b.js("olvxPage.setCursor(1, 10)")

@@ -9,6 +9,9 @@ import { createEditor, setTokens, setUnmapped, setDiagnostics, scannedTokens } f
 import { fragmentOf, textOfFragment } from './share.js';
 import { Records } from './records.js';
 
+// The largest text file the page opens: it compiles the whole text at each change.
+const MaxTextFileSize = 1 << 20;
+
 const $ = (id) => document.getElementById(id);
 const ui = {
   file: $('mac-file'), dropZone: $('drop-zone'), loadStatus: $('load-status'),
@@ -404,12 +407,10 @@ async function readFile(file) {
   const max = core.limits.maxFileSize;
   const name = file.name || 'macros.mac';
   // A binary file above the limit is refused by the loader; one byte more is enough to tell.
-  // A text file is taken whole.
-  const whole = new Uint8Array(await file.arrayBuffer());
+  const head = new Uint8Array(await file.slice(0, max + 1).arrayBuffer());
   const layout = readLayout();
   const previousName = sourceName;
   sourceName = name;
-  const head = whole.subarray(0, max + 1);
   const result = textOfBinary(head, layout.error ? core.defaultLayout : layout);
   if (result.text.length > 0) {
     putText(result.doc);
@@ -420,7 +421,14 @@ async function readFile(file) {
     return;
   }
   const refused = result.diagnostics.some((d) => d.code === 'not-a-macro-file');
-  if (refused && isTextFile(name, whole)) {
+  if (refused && isTextFile(name, head)) {
+    if (file.size > MaxTextFileSize) {
+      sourceName = previousName;
+      showStatus([name + ' is a text of ' + file.size + ' bytes: the page opens texts of up to ' +
+                  MaxTextFileSize + ' bytes (olvx itself takes any size).'], true);
+      return;
+    }
+    const whole = new Uint8Array(await file.arrayBuffer());
     // A text macro file: shown as it is, in the encoding it is written in; the binary file
     // to download is named after it.
     sourceName = (name.replace(/\.[^./\\]*$/, '') || 'macros') + '.mac';

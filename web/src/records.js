@@ -4,6 +4,7 @@
 // compiled, and a definition's record is what its part of the text added to the file.
 
 const RowBytes = 16;
+const MaxLinkedDefinitions = 2000;
 
 function hex2(b) {
   return b.toString(16).toUpperCase().padStart(2, '0');
@@ -77,7 +78,7 @@ export class Records {
   }
 
   revealRecord(r) {
-    if (!r) return;
+    if (!r || r.from === undefined) return;
     this.reveal(r.from);
   }
 
@@ -102,6 +103,9 @@ export class Records {
     }
     const found = [];
     if (c.binary.length <= this.core.limits.headerSize || starts.length === 0) return found;
+    // Each definition costs a compile of the text before it; past this many, the records are
+    // listed without their definitions.
+    if (starts.length > MaxLinkedDefinitions) return null;
     let previous = this.core.compile(bytes.subarray(0, starts[0] || 0), c.options).binary.length;
     for (let d = 0; d < starts.length; ++d) {
       if (starts[d] === undefined) continue;
@@ -131,9 +135,10 @@ export class Records {
     if (this.broken) return;
     if (this.shownFor === c) return;
     this.shownFor = c;
-    this.records = this.recordsOf(c);
     const walk = this.core.inspect(c.binary);
     const byOffset = new Map(walk.records.map((r) => [r.offset, r]));
+    this.records = this.recordsOf(c) ||
+        walk.records.map((r) => ({ offset: r.offset, length: r.length, definition: -2 }));
     this.list.textContent = '';
     this.records.forEach((r, i) => {
       const li = document.createElement('li');

@@ -1,13 +1,36 @@
 // The text in the page address's fragment, compressed (deflate) and in base64url: the
 // address holds the whole text, so sharing it needs no server and sends nothing anywhere.
 
-import { utf8Encoder, utf8Decoder } from './core.js';
+import { utf8Encoder } from './core.js';
 
 const Prefix = '#text=';
 
-async function pipe(bytes, stream) {
-  const out = new Blob([bytes]).stream().pipeThrough(stream);
-  return new Uint8Array(await new Response(out).arrayBuffer());
+// The most a shared address may unpack to: more than any text the page opens.
+const MaxSharedBytes = 2 << 20;
+
+/// The bytes through a (de)compression stream; null past `limit` bytes, so that a small
+/// address cannot unpack into a huge text.
+async function pipe(bytes, stream, limit = Infinity) {
+  const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      await reader.cancel();
+      return null;
+    }
+    chunks.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const c of chunks) {
+    out.set(c, at);
+    at += c.length;
+  }
+  return out;
 }
 
 function toBase64Url(bytes) {
@@ -33,11 +56,11 @@ export async function textOfFragment(hash) {
   if (!hash.startsWith(Prefix)) return null;
   try {
     const bytes = await pipe(fromBase64Url(hash.slice(Prefix.length)),
-                             new DecompressionStream('deflate-raw'));
+                             new DecompressionStream('deflate-raw'), MaxSharedBytes);
+    if (bytes === null) return null;
     return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch (e) {
     return null;
   }
 }
 
-export { utf8Decoder };

@@ -31,6 +31,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
@@ -546,6 +547,13 @@ def check_text_files(t, b, olvx, work):
     t.equal(b.download("download-mac", "dropped.mac"), cli_binary,
             "its binary file is olvx --utf8 /B's")
     b.set_mode(utf8=False)
+    # A text larger than the page opens is refused, and the text stays.
+    before = b.text()
+    big = os.path.join(work, "big.txt")
+    pathlib.Path(big).write_bytes(b"* a comment\r\n" * 100000)
+    b.open_mac(big)
+    t.check("up to" in b.by_id("load-status").text, "a text file too large for the page is refused")
+    t.equal(b.text(), before, "and the text stays as it was")
 
 
 def definition_lines(text):
@@ -620,6 +628,13 @@ def check_share(t, b, page_url):
     b.open_page(address)
     t.equal(b.js("return olvxPage.getText()"), text, "the shared address restores the same text")
     t.check(len(b.diagnostics()) == 1, "and its messages")
+    # An address that unpacks into more than any text the page opens is not taken.
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    bomb = packer.compress(b"* " + b"a" * (3 << 20)) + packer.flush()
+    fragment = base64.urlsafe_b64encode(bomb).decode("ascii").rstrip("=")
+    b.driver.get("about:blank")
+    b.open_page(page_url + "#text=" + fragment)
+    t.equal(b.js("return olvxPage.getText()"), "", "an address that unpacks too far is refused")
     b.driver.get("about:blank")
     b.open_page(page_url)
 

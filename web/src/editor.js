@@ -82,7 +82,8 @@ export function scannedTokens(state) {
   return state.field(tokenField).tokens;
 }
 
-/// Completion of command names in a body and key names at the start of a line.
+/// Completion of the word under the cursor as the scanner cut it: key names for the first
+/// word of a definition (its key spec), command names for the others.
 function completionSource(vocabulary) {
   const commands = vocabulary.commands.map((c) => ({
     label: c.name, type: 'function',
@@ -92,11 +93,16 @@ function completionSource(vocabulary) {
     label: k.name, type: 'keyword', detail: 'key code ' + k.keyCode,
   }));
   return (context) => {
-    const word = context.matchBefore(/[#@^]?[A-Za-z0-9_]*/);
-    if (!word || (word.from === word.to && !context.explicit)) return null;
-    const line = context.state.doc.lineAt(context.pos);
-    const atKeySpec = word.from === line.from;
-    return { from: word.from, options: atKeySpec ? keys : commands, validFor: /^[#@^]?\w*$/ };
+    const { tokens, stale } = context.state.field(tokenField);
+    if (stale) return null;
+    const index = tokens.findIndex((t) => t.from < context.pos && context.pos <= t.to);
+    const t = index >= 0 ? tokens[index] : null;
+    if (!t) return context.explicit ? { from: context.pos, options: commands } : null;
+    if (t.kind !== 'key' && t.kind !== 'command' && t.kind !== 'unknown') return null;
+    const startsDefinition = t.definition >= 0 &&
+        (index === 0 || tokens[index - 1].definition !== t.definition);
+    const atKeySpec = t.kind === 'key' || startsDefinition;
+    return { from: t.from, options: atKeySpec ? keys : commands };
   };
 }
 

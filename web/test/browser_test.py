@@ -747,6 +747,16 @@ def check_editor(t, b):
             options[0].lower().startswith("cursor"),
             f"completion offers the commands that begin so: {options[:6]}")
     b.editor().send_keys(Keys.ESCAPE)
+    b.js("olvxPage.setText('f1 CursorDown\\r\\n@greyh')")
+    b.js("olvxPage.setCursor(2, 7)")
+    b.editor().send_keys(Keys.CONTROL, " ")
+    b.wait(lambda: b.js("return document.querySelectorAll('.cm-tooltip-autocomplete li').length") > 0,
+           "the completion list of a key")
+    options = b.js("return [...document.querySelectorAll('.cm-tooltip-autocomplete li')]"
+                   ".map((li) => li.textContent)")
+    t.check(bool(options) and options[0].startswith("@greyhome"),
+            f"at a key spec completion offers key names: {options[:4]}")
+    b.editor().send_keys(Keys.ESCAPE)
     # Hover: a command's table entry.
     b.js("olvxPage.setText('f1 CursorDown')")
     element = b.driver.find_element(By.CSS_SELECTOR, "#text .tok-command")

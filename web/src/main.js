@@ -555,6 +555,7 @@ async function start(module) {
       view.focus();
     },
     tokens: () => scannedTokens(view.state),
+    cursor: () => view.state.selection.main.head,
   });
   wire();
   showDefaultLayout();

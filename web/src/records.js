@@ -43,13 +43,14 @@ function recordLine(core, rec) {
 }
 
 export class Records {
-  constructor(core, { list, hex, status, reveal, tokens }) {
+  constructor(core, { list, hex, status, reveal, tokens, cursor }) {
     this.core = core;
     this.list = list;
     this.hex = hex;
     this.status = status;
     this.reveal = reveal;
     this.tokens = tokens;
+    this.cursor = cursor;
     this.records = [];
     this.timer = 0;
     this.currentDefinition = -2;
@@ -164,7 +165,7 @@ export class Records {
     this.status.dataset.offset = '';
     this.dump(c.binary, null);
     this.currentDefinition = -2;
-    this.highlight(this.definitionAtCursor);
+    this.follow(null, this.cursor());
   }
 
   /// A file the loader refuses: its records as far as they decode, then where and why the

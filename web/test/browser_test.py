@@ -407,6 +407,15 @@ def check_example(t, b, olvx, work, shot):
     t.equal(b.download("download-mac", "macros.mac"), cli_binary,
             "#download-mac saves olvx /B of the typed text")
     t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes", "the size follows the text")
+    last = record_spans(cli_binary)[-1]
+    current = lambda: b.js("return [...document.querySelectorAll('#records li[aria-current=true]')]"
+                           ".map((li) => [Number(li.dataset.offset), Number(li.dataset.length)])")
+    try:
+        b.wait(lambda: [tuple(x) for x in current()] == [last], "the typed definition's record")
+    except AssertionError:
+        pass
+    t.equal([tuple(x) for x in current()], [last],
+            "after typing, the record of the definition at the cursor is marked")
 
     # The message is a link to its place in the text.
     b.driver.find_element(By.CSS_SELECTOR, "#diagnostics li[data-severity=warning] a").click()

@@ -155,6 +155,30 @@ def same_messages(page, console, utf8=False):
     return True
 
 
+class Library:
+    """The library's own messages for a text, through the samples tool."""
+
+    def __init__(self, tool, work):
+        self.tool = tool
+        self.path = os.path.join(work, "library-in.txt")
+
+    def messages(self, text, utf8=False):
+        pathlib.Path(self.path).write_bytes(text)
+        out = subprocess.run([self.tool, "--diagnostics", self.path] + (["utf8"] if utf8 else []),
+                             check=True, stdout=subprocess.PIPE, timeout=30).stdout.decode()
+        found = []
+        for line in out.splitlines():
+            severity, l, c, e, code = line.split(" ")
+            found.append((severity, int(l), int(c), int(e), code))
+        return found
+
+
+def page_codes(b):
+    """The page's messages as (severity, line, column, end column, code)."""
+    return [(d["severity"], d["line"], d["column"], d["endColumn"], d["code"])
+            for d in b.page_messages()]
+
+
 def with_file_name(cli_text, name):
     """olvx names the file in the header comment by its full path; a page knows its name only."""
     if cli_text is None:
@@ -872,6 +896,7 @@ def mode_options(utf8, lf):
 
 
 def check_samples(t, b, olvx, tool, work, count):
+    library = Library(tool, work)
     """Files of the round-trip generator: text as olvx /T, download as olvx /B of the text, in
     code page 437 and UTF-8, with CR LF and LF; then each text with words and characters
     added, whose messages and binary file are the program's."""
@@ -916,6 +941,8 @@ def check_samples(t, b, olvx, tool, work, count):
             t.check(same_messages(b.page_messages(), console, utf8),
                     f"{what}, edited: the messages are olvx /B's: {b.page_messages()[:4]} / "
                     f"{console!r}")
+            t.equal(page_codes(b), library.messages(edited, utf8),
+                    f"{what}, edited: the codes and places are the library's")
             if cli_binary is not None:
                 t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes",
                         f"{what}, edited: the size")
@@ -923,7 +950,7 @@ def check_samples(t, b, olvx, tool, work, count):
     b.set_layout(DEFAULT_LAYOUT)
 
 
-def check_corpora(t, b, olvx):
+def check_corpora(t, b, olvx, library):
     """The fuzzers' inputs: no crash and no hang, and the page does what olvx does."""
     binaries, texts = [], []
     for folder in sorted((ROOT / "fuzz" / "corpus").iterdir()) + sorted(
@@ -950,6 +977,8 @@ def check_corpora(t, b, olvx):
         cli_binary, console = olvx.binary_of(text)
         t.check(same_messages(b.page_messages(), console),
                 f"{path.relative_to(ROOT)}: the messages are olvx /B's")
+        t.equal(page_codes(b), library.messages(text),
+                f"{path.relative_to(ROOT)}: the codes and places are the library's")
         if cli_binary is not None:
             t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes",
                     f"{path.relative_to(ROOT)}: the size")
@@ -1027,7 +1056,7 @@ def main():
         if run("layout"):
             check_layout(t, browser, args.axe, shots)
         if run("corpora"):
-            check_corpora(t, browser, olvx)
+            check_corpora(t, browser, olvx, Library(args.samples_tool, work))
         if run("samples"):
             check_samples(t, browser, olvx, args.samples_tool, work, args.samples)
         if run("measure"):

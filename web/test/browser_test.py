@@ -818,6 +818,18 @@ def check_limits(t, b, olvx):
     t.check(same_messages(b.page_messages(), console), "the messages of a text that does not fit")
     check_folded(t, b, "a text that does not fit")
 
+    # One message given fifteen times: listed once, each place still marked.
+    repeated = b"f1 CursorDown\r\n" + b"     NoSuch CursorUp\r\n" * 15
+    b.set_text(repeated)
+    shown = b.diagnostics()
+    t.equal([(d["code"], d["count"]) for d in shown], [("unknown-command", 15)],
+            "fifteen equal messages are one item")
+    t.check(shown[0]["text"].endswith("(15 times)"), f"that says how many: {shown[0]['text']!r}")
+    t.equal(underlines(b, "warning"), [(n, "NoSuch") for n in range(2, 17)],
+            "and each place is underlined")
+    t.check(same_messages(b.page_messages(), olvx.binary_of(repeated)[1]),
+            "the messages are still olvx /B's, one by one")
+
     # Five records of 806 bytes and one of 54 fill 4091 bytes; then the run stops silently.
     full = b"".join(b"f%d \"%s\"\r\n" % (n, b"a" * 400) for n in range(1, 6))
     full += b"f6 \"" + b"b" * 24 + b"\"\r\n"

@@ -44,7 +44,9 @@ std::uint16_t endOf(const Token& token) {
 }
 
 /// One call of compileDefinition: the body being written and what the items so far left
-/// pending.
+/// pending. With kObserved the state's observer, which is there, is told each token; without
+/// it nothing of the observer costs a thing.
+template <bool kObserved>
 class Definition {
   public:
     Definition(CompilerState& state, std::span<std::uint8_t> body, CompiledDefinition& result)
@@ -64,36 +66,26 @@ class Definition {
         if (token.kind == TokenKind::None) return;
         if (token.kind == TokenKind::Comment || token.at.column > 1) {
             // A comment, or a line that begins no definition.
-            if (observer_ != nullptr) [[unlikely]]
-                noteRestOfLine(
-                    token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
-                    token.at.column);
+            noteRestOfLine(token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
+                           token.at.column);
             reader_.readSourceLine();
             return;
         }
-        if (observer_ != nullptr)
-            readKeySpec<true>(token);
-        else
-            readKeySpec<false>(token);
+        readKeySpec(token);
     }
     void bodyToken(const Token& token);
-    bool takeTokens() { return observer_ != nullptr ? takeTokens<true>() : takeTokens<false>(); }
+    bool takeTokens();
 
   private:
-    /// The key spec in column 1 that `token` is, with the observer's calls (kObserved) or
-    /// without them.
-    template <bool kObserved>
+    /// The key spec in column 1 that `token` is.
     void readKeySpec(const Token& token);
-    /// takeTokens with the observer's calls (kObserved) or without them.
-    template <bool kObserved>
-    bool takeTokens();
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
-    void wordItem(const Token& token);
+    /// Inline, so that the token's place is not read back from memory just after it was
+    /// written there.
+    [[gnu::always_inline]] inline void wordItem(const Token& token);
     /// Returns true when the item went in (or was passed over) without a message.
-    /// With kObserved, the observer (if any) is told of the token first.
-    template <bool kObserved>
     [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
                                                    CommandLookup command);
     /// A command item with a message, or one that is no usual item or does not fit: the reader
@@ -112,9 +104,9 @@ class Definition {
         return kCharClasses[first] != CharClass::Blank && first != '*' && !reader_.continued();
     }
 
-    /// Tells the observer, when there is one, of a token of the current line.
+    /// Tells the observer of a token of the current line.
     void note(ReadKind kind, std::uint16_t column, std::size_t length, std::int32_t code = -1) {
-        if (observer_ != nullptr) [[unlikely]]
+        if constexpr (kObserved)
             tell(ReadToken{kind, column, static_cast<std::uint16_t>(length), code});
     }
     void tell(const ReadToken& token) {
@@ -122,8 +114,9 @@ class Definition {
     }
     /// The rest of the line from `column` on, as one token.
     void noteRestOfLine(ReadKind kind, std::uint16_t column) {
-        note(kind, column,
-             reader_.lineSize() - std::min<std::size_t>(column - 1u, reader_.lineSize()));
+        if constexpr (kObserved)
+            note(kind, column,
+                 reader_.lineSize() - std::min<std::size_t>(column - 1u, reader_.lineSize()));
     }
     [[gnu::cold]] void noteCommand(std::string_view text, Position at, CommandLookup command);
     /// A key spec that ends the text begins no definition that is compiled; the observer is
@@ -161,10 +154,13 @@ class Definition {
     bool isCurrCharPending_ = false;
     bool jumpPending_ = false;
     std::uint16_t operandPosition_ = 0;
+    /// The word takeTokens folds: foldWord writes every byte of it that the lookup reads, so
+    /// that it is made once for all the words of the definition.
+    CommandKey wordKey_;
 };
 
 template <bool kObserved>
-void Definition::readKeySpec(const Token& token) {
+void Definition<kObserved>::readKeySpec(const Token& token) {
     if constexpr (kObserved) observer_->definitionBegins();
     std::span<char> spec = std::span(state_.scratch).first(token.text.size());
     std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
@@ -214,13 +210,13 @@ void Definition::readKeySpec(const Token& token) {
     }
 }
 
-void Definition::bodyToken(const Token& token) {
+template <bool kObserved>
+void Definition<kObserved>::bodyToken(const Token& token) {
     // A token in column 1 begins the next definition; so does an empty line after a token in
     // column 1, since an empty token keeps the column of the token before it.
     if (token.kind != TokenKind::Comment && !reader_.continued() && token.at.column == 1) {
         done_ = true;
-        if (observer_ != nullptr && reader_.textUsedUp()) [[unlikely]]
-            tellLastKeySpec(token);
+        if (kObserved && reader_.textUsedUp()) tellLastKeySpec(token);
         return;
     }
     switch (token.kind) {
@@ -252,7 +248,7 @@ void Definition::bodyToken(const Token& token) {
 /// would have left it after those tokens. Returns true when it read a line whose first token it
 /// left to cutToken: the line is empty or may begin the next definition.
 template <bool kObserved>
-bool Definition::takeTokens() {
+bool Definition<kObserved>::takeTokens() {
     const std::uint8_t* line = reader_.lineBytes();
     std::size_t end = reader_.lineSize();
     std::size_t at = reader_.scanIndex();
@@ -280,7 +276,7 @@ bool Definition::takeTokens() {
         const std::size_t start = line_scan::endOfBlanks(line, at);
         const std::uint8_t first = line[start];
         if (kCharClasses[first] == CharClass::Word) {
-            CommandKey key;
+            CommandKey& key = wordKey_;
             const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
             at = !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
             column = static_cast<std::uint16_t>(start + 1);
@@ -288,15 +284,14 @@ bool Definition::takeTokens() {
             if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
                 reader_.tookTokens(at, column);
                 took = false;
-                wordItem(Token{TokenKind::Word, text, Position{lineNumber, column}});
+                wordItem(Token{TokenKind::Word, text, reader_.position()});
             } else {
                 took = true;
                 const Position where{lineNumber, column};
                 // The two lookups apart, so that each item's test sees what its lookup can give.
                 if (isNumberStart(first)
-                        ? commandItem<kObserved>(text, where, lookupNumber(text, word.underscore))
-                        : commandItem<kObserved>(text, where,
-                                                 lookupFoldedName(key, word.underscore)))
+                        ? commandItem(text, where, lookupNumber(text, word.underscore))
+                        : commandItem(text, where, lookupFoldedName(key, word.underscore)))
                     continue;
             }
         } else if (first == '"' || first == '\'') {
@@ -311,7 +306,7 @@ bool Definition::takeTokens() {
             column = static_cast<std::uint16_t>(start + 1);
             reader_.tookTokens(start + 1, column);
             took = false;
-            if constexpr (kObserved) noteRestOfLine(ReadKind::Comment, column);
+            noteRestOfLine(ReadKind::Comment, column);
             reader_.readSourceLine();
             if (reader_.textUsedUp() || !reporter_.runIsGood()) return false;
             end = reader_.lineSize();
@@ -326,7 +321,8 @@ bool Definition::takeTokens() {
     }
 }
 
-void Definition::quotedString(std::uint8_t quote) {
+template <bool kObserved>
+void Definition<kObserved>::quotedString(std::uint8_t quote) {
     const std::uint16_t column = reader_.position().column;  // the opening quote's
     bool closed;
     if (isCurrCharPending_) {
@@ -357,7 +353,7 @@ void Definition::quotedString(std::uint8_t quote) {
                               "Quoted string not closed at end of line.", at, at.column);
         }
     }
-    if (observer_ != nullptr) [[unlikely]] {
+    if constexpr (kObserved) {
         ReadToken token{ReadKind::String, column,
                         static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
         token.unclosed = !closed;
@@ -365,7 +361,8 @@ void Definition::quotedString(std::uint8_t quote) {
     }
 }
 
-bool Definition::currentCharString(std::uint8_t quote) {
+template <bool kObserved>
+bool Definition<kObserved>::currentCharString(std::uint8_t quote) {
     isCurrCharPending_ = false;
     constexpr std::string_view kNotSingle =
         "Quoted string after isCurrChar can only be a single letter.";
@@ -394,7 +391,8 @@ bool Definition::currentCharString(std::uint8_t quote) {
     return quoted.closed;
 }
 
-void Definition::wordItem(const Token& token) {
+template <bool kObserved>
+inline void Definition<kObserved>::wordItem(const Token& token) {
     if (jumpPending_) {
         // Whatever it looks like, the token after a jump names its label.
         note(ReadKind::LabelRef, token.at.column, token.text.size());
@@ -409,17 +407,16 @@ void Definition::wordItem(const Token& token) {
                    static_cast<std::int16_t>(result_.length), endOf(token));
         return;
     }
-    commandItem<true>(token.text, token.at, lookupLineToken(token.text));
+    commandItem(token.text, token.at, lookupLineToken(token.text));
 }
 
 /// The one place where a command, a count or a character code goes into the body. The usual
 /// items go in here without the reader; the rest, and any item that does not fit, first put
 /// the reader behind the token.
 template <bool kObserved>
-inline bool Definition::commandItem(std::string_view text, Position at, CommandLookup command) {
-    if constexpr (kObserved) {
-        if (observer_ != nullptr) noteCommand(text, at, command);
-    }
+inline bool Definition<kObserved>::commandItem(std::string_view text, Position at,
+                                               CommandLookup command) {
+    if constexpr (kObserved) noteCommand(text, at, command);
     if (!command.found) {
         if (!reporter_.showsWarning()) return true;
     } else {
@@ -443,8 +440,9 @@ inline bool Definition::commandItem(std::string_view text, Position at, CommandL
     return false;
 }
 
-void Definition::otherItem(std::string_view text, Position at, bool found, std::uint8_t opcode,
-                           std::int16_t value) {
+template <bool kObserved>
+void Definition<kObserved>::otherItem(std::string_view text, Position at, bool found,
+                                      std::uint8_t opcode, std::int16_t value) {
     CommandLookup command;
     command.found = found;
     command.opcode = opcode;
@@ -462,7 +460,8 @@ void Definition::otherItem(std::string_view text, Position at, bool found, std::
 }
 
 /// Any command item, once the reader stands after its token.
-void Definition::operandItem(const Token& token, CommandLookup command) {
+template <bool kObserved>
+void Definition<kObserved>::operandItem(const Token& token, CommandLookup command) {
     if (kPlainOpcodes[command.opcode]) {
         emitByte(command.opcode);
         return;
@@ -496,7 +495,8 @@ void Definition::operandItem(const Token& token, CommandLookup command) {
     }
 }
 
-void Definition::noteCommand(std::string_view text, Position at, CommandLookup command) {
+template <bool kObserved>
+void Definition<kObserved>::noteCommand(std::string_view text, Position at, CommandLookup command) {
     const Token token{TokenKind::Word, text, at};
     ReadToken read{ReadKind::UnknownName, token.at.column,
                    static_cast<std::uint16_t>(token.text.size())};
@@ -514,7 +514,8 @@ void Definition::noteCommand(std::string_view text, Position at, CommandLookup c
     tell(read);
 }
 
-void Definition::repeatCount(const Token& token, std::int16_t value) {
+template <bool kObserved>
+void Definition<kObserved>::repeatCount(const Token& token, std::int16_t value) {
     // The body holds one less than the number written.
     int count = value - 1;
     if (count < kMinRepeatCount || count > kMaxRepeatCount) {
@@ -534,7 +535,8 @@ void Definition::repeatCount(const Token& token, std::int16_t value) {
     emitByte(kOpReturn);
 }
 
-void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
+template <bool kObserved>
+void Definition<kObserved>::emitLiterals(std::span<const std::uint8_t> characters) {
     std::uint8_t* out = body_.data() + result_.length;
     const std::size_t room = body_.size() - result_.length;
     // Fewer than 16, with room for 32 bytes: one move. The characters are a run of the line,
@@ -556,7 +558,8 @@ void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
     }
 }
 
-void Definition::emitByte(std::uint8_t byte) {
+template <bool kObserved>
+void Definition<kObserved>::emitByte(std::uint8_t byte) {
     if (result_.length < body_.size()) {
         body_[result_.length] = byte;
         result_.length = static_cast<std::uint16_t>(result_.length + 1);
@@ -565,10 +568,10 @@ void Definition::emitByte(std::uint8_t byte) {
     reporter_.error(DiagnosticCode::MacroTooLong, "Macro too long!", reader_.position());
 }
 
-}  // namespace
-
-bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
-                       CompiledDefinition& result) {
+/// compileDefinition, with the observer's calls or without them.
+template <bool kObserved>
+bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
+                    CompiledDefinition& result) {
     SourceReader& reader = state.reader;
     Reporter& reporter = reader.reporter();
     reporter.progress();
@@ -579,7 +582,7 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     result.keys = {0, 0};
     if (reader.textUsedUp()) return reporter.runIsGood();
 
-    Definition definition(state, body, result);
+    Definition<kObserved> definition(state, body, result);
     Token token = reader.nextToken(false);
     while (!definition.done() && reporter.runIsGood()) {
         if (definition.keyFound())
@@ -602,6 +605,14 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
                 body.first(result.length));
     if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
+}
+
+}  // namespace
+
+bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
+                       CompiledDefinition& result) {
+    if (state.observer != nullptr) return readDefinition<true>(state, body, result);
+    return readDefinition<false>(state, body, result);
 }
 
 }  // namespace olvx

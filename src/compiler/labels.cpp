@@ -11,8 +11,10 @@ void resetLabels(LabelTable& labels, JumpTable& jumps) {
     jumps.count = 0;
 }
 
-LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name,
-                             std::uint16_t endColumn) {
+// Kept a call of its own: the name's bytes, stored one at a time, are compared 16 at a time
+// after it returns, and inlined the loads would wait for the stores.
+[[gnu::noinline]] LabelName normalizeLabelName(Reporter& reporter, Position at,
+                                               std::string_view name, std::uint16_t endColumn) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
     if (name.size() > kMaxLabelNameLength) {
         name = name.substr(0, kMaxLabelNameLength);

@@ -62,6 +62,7 @@ void SourceReader::startSource() {
     scanIndex_ = 0;
     currentChar_ = ' ';
     lineNumber_ = 0;
+    lineCount_ = 0;
     column_ = 1;
 }
 
@@ -104,7 +105,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 }
 
 void SourceReader::readSourceLine() {
-    ++lineNumber_;
+    lineNumber_ = static_cast<std::uint16_t>(++lineCount_);
     continued_ = continues_;
     hasLine_ = true;
 

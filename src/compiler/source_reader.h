@@ -157,7 +157,7 @@ class SourceReader {
         return {shownLine(), static_cast<std::uint16_t>(byte - line_.data() + 1)};
     }
     /// The number of the current line in 32 bits (messages show its low 16 bits).
-    std::uint32_t lineCount() const { return lineNumber_; }
+    std::uint32_t lineCount() const { return lineCount_; }
     /// Where the current line begins: the bytes of the source read before it.
     std::size_t lineOffset() const {
         return blocksBefore_ + blockPosition_ - static_cast<std::size_t>(rawLength_);
@@ -174,7 +174,7 @@ class SourceReader {
     Reporter& reporter() { return reporter_; }
 
   private:
-    std::uint16_t shownLine() const { return static_cast<std::uint16_t>(lineNumber_); }
+    std::uint16_t shownLine() const { return lineNumber_; }
     std::uint8_t charAt(std::int16_t index) const {
         return index >= 0 && index < lineLength_ ? line_[static_cast<std::size_t>(index)]
                                                  : std::uint8_t{' '};
@@ -207,9 +207,11 @@ class SourceReader {
     std::int16_t lineLength_ = 0;
     std::int16_t scanIndex_ = 0;
     std::uint8_t currentChar_ = ' ';
-    /// Counts lines; messages show the low 16 bits.
-    std::uint32_t lineNumber_ = 0;
+    /// The line as messages show it: the low 16 bits of lineCount_. It stands beside column_ so
+    /// that a position is read and written as one word.
+    std::uint16_t lineNumber_ = 0;
     std::uint16_t column_ = 1;
+    std::uint32_t lineCount_ = 0;
     bool lastLineRead_ = false;
     bool continues_ = false;
     bool continued_ = false;

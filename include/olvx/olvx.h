@@ -317,15 +317,15 @@ struct Inspection {
     /// Every check that fails, in the loader's order; the first is the one the loader refuses
     /// the file for. Empty for a file the loader takes.
     std::vector<FileBreak> breaks;
-    /// The walk went on past kMaxInspectedRecords records, which `records` stops at (a binary
-    /// macro file holds at most 682).
+    /// The walk went on past offset kMaxInspectedBytes, where `records` stops (a binary macro
+    /// file holds 4096 bytes); `end` and `breaks` are those of the whole walk all the same.
     bool recordsCut = false;
 
     bool valid() const { return breaks.empty(); }
 };
 
-/// The most records an Inspection lists.
-inline constexpr std::size_t kMaxInspectedRecords = 65536;
+/// Records that begin at this offset or later are not listed in an Inspection.
+inline constexpr std::size_t kMaxInspectedBytes = 65536;
 
 /// The structure of `file`, of any size and any bytes; reads nothing past it.
 Inspection inspect(std::span<const std::uint8_t> file);
@@ -335,7 +335,8 @@ enum class RecordState : std::uint8_t {
     Intact,        ///< in the walk from the header, and the next record or the end follows it
     EndsAtDamage,  ///< in the walk from the header, with damage right after it: its body may
                    ///< have lost or gained bytes at its end
-    Recovered,     ///< found past damage, in a chain of records
+    Recovered,     ///< found past damage, in a chain of records, or changed back by undoing a
+                   ///< text-mode transfer
 };
 
 /// Why bytes of a damaged file were left out.

@@ -263,8 +263,8 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
     for (std::size_t i = 0; i < inspection.records.size(); ++i)
         listRecord(out, inspection.records[i], i + 1, file);
     if (inspection.recordsCut)
-        out += "... the walk goes on past " + std::to_string(inspection.records.size()) +
-               " records, which are not listed\n";
+        out += "... the walk goes on past offset " + offsetText(kMaxInspectedBytes) +
+               "; its further records are not listed\n";
     if (inspection.crLfTrailer) {
         const std::size_t after = file.size() - inspection.end - 2;
         addLine(out, inspection.end, file.subspan(inspection.end, 2), 0,

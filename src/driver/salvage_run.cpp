@@ -46,7 +46,7 @@ TextOptions textOptions(const RunContext& ctx, const FileInfo& damaged) {
 void tellWhatHappened(RunContext& ctx, const SalvageResult& result) {
     if (result.transfer != TextTransfer::None)
         ctx.reporter.warning(transferText(result.transfer), {});
-    if (result.headerDamaged)
+    if (result.headerDamaged && !result.records.empty())
         ctx.reporter.warning("The header was damaged; the file written has a right one.", {});
     for (const LeftOut& lost : result.leftOut) ctx.reporter.warning(lost.text, {});
     // The messages of writing the text are about the text alone.

@@ -251,6 +251,25 @@ void chooseCrPlaces(std::span<const std::uint8_t> damaged, UndoneTransfer& undon
     }
 }
 
+/// True when one record got more than kMaxCrsPerRecord of the CRs put back. Bytes lost
+/// inside one record can be made up for by putting CRs before as many of its LF bytes, which
+/// fits the records as well as the transfer does: a collapsed transfer that many pairs in one
+/// record explain is more likely such a loss, and is left to the record search.
+bool crowdedRecord(const UndoneTransfer& undone) {
+    constexpr std::size_t kMaxCrsPerRecord = 3;
+    RecordDecoder records(undone.bytes);
+    MacroFileRecord record;
+    std::size_t head = records.position();
+    while (records.next(record)) {
+        std::size_t restored = 0;
+        for (std::size_t k = head; k + 1 < records.position(); ++k)
+            if (undone.origin[k] == undone.origin[k + 1]) ++restored;
+        if (restored > kMaxCrsPerRecord) return true;
+        head = records.position();
+    }
+    return false;
+}
+
 bool holdsCrLf(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
         if (bytes[i] == kCr && bytes[i + 1] == kLf) return true;
@@ -273,7 +292,7 @@ std::optional<UndoneTransfer> undoTextTransfer(std::span<const std::uint8_t> dam
     if (damaged.size() <= MaxBinaryFileSize && holdsLf(damaged)) {
         if (auto undone = Search(damaged, TransferKind::CrLfCollapsed).run()) {
             chooseCrPlaces(damaged, *undone);
-            return undone;
+            if (!crowdedRecord(*undone)) return undone;
         }
     }
     return std::nullopt;

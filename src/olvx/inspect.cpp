@@ -155,7 +155,7 @@ Inspection inspect(std::span<const std::uint8_t> file) {
     MacroFileRecord record;
     std::size_t offset = decoder.position();
     while (decoder.next(record)) {
-        if (result.records.size() == kMaxInspectedRecords) {
+        if (offset >= kMaxInspectedBytes) {
             result.recordsCut = true;
             break;
         }

@@ -138,10 +138,11 @@ TEST(Inspect, EachCheckTellsWhereWhatAndWhatItTakes) {
 
     // A large file of empty records is listed up to the limit, and its verdict stays whole.
     std::vector<std::uint8_t> zeros = kHeader;
-    zeros.resize(7 + 6 * (kMaxInspectedRecords + 10), 0);
+    zeros.resize(7 + 6 * 20000, 0);
     const Inspection many = inspect(zeros);
     EXPECT_TRUE(many.recordsCut);
-    EXPECT_EQ(many.records.size(), kMaxInspectedRecords);
+    EXPECT_EQ(many.records.size(), (kMaxInspectedBytes - 7 + 5) / 6);
+    EXPECT_LT(many.records.back().offset, kMaxInspectedBytes);
     EXPECT_EQ(many.end, zeros.size());
     ASSERT_EQ(many.breaks.size(), 1u);
     EXPECT_EQ(many.breaks[0].check, FileCheck::Size);
@@ -328,6 +329,37 @@ TEST(Salvage, ADamagedHeaderIsPutRightWhenTheRecordsAreSound) {
         EXPECT_EQ(result.records.size(), 2u) << "byte " << i;
         EXPECT_EQ(result.headerDamaged, i < 6) << "byte 6 is not examined";
     }
+}
+
+TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
+    // Putting a CR before four of the ten LF bytes (GotoBlockEnd) would make the records fit
+    // again; four bytes lost in one record are the likelier damage, and no byte is made up.
+    std::vector<std::uint8_t> body(10, 10);
+    body.insert(body.end(), {40, 'a', 40, 'b', 40, 'c', 40, 'd', 3});
+    const std::vector<std::uint8_t> file =
+        fileOf({record(59, {3}), record(60, body), record(61, {4, 5}), record(62, {6})});
+    std::vector<std::uint8_t> damaged = file;
+    damaged.erase(damaged.begin() + 30, damaged.begin() + 34);
+    const SalvageResult result = salvage(damaged);
+    EXPECT_EQ(result.transfer, TextTransfer::None);
+    ASSERT_EQ(reliability::checkSalvage(damaged), "");
+    ASSERT_EQ(result.records.size(), 3u);
+    EXPECT_EQ(result.records[0].firstKey, 59);
+    EXPECT_EQ(result.records[1].firstKey, 61);
+    EXPECT_EQ(result.records[2].firstKey, 62);
+
+    // Three CR LF pairs of one record that a transfer collapsed are undone.
+    std::vector<std::uint8_t> pairs = {40, 13, 10, 40, 13, 10, 40, 13, 10, 3};
+    const std::vector<std::uint8_t> typed = fileOf({record(59, pairs), record(60, {4})});
+    std::vector<std::uint8_t> collapsed;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (!(typed[i] == 13 && i + 1 < typed.size() && typed[i + 1] == 10))
+            collapsed.push_back(typed[i]);
+    const SalvageResult undone = salvage(collapsed);
+    EXPECT_EQ(undone.transfer, TextTransfer::CrLfCollapsed);
+    EXPECT_EQ(undone.binary, typed);
+    EXPECT_EQ(undone.records[0].state, RecordState::Recovered);
+    EXPECT_EQ(undone.records[1].state, RecordState::Intact);
 }
 
 TEST(Salvage, ArbitraryBytesGiveAValidFileOfRecordsTakenAsTheyStand) {

@@ -107,13 +107,23 @@ void takeRecords(std::span<const std::uint8_t> data, const SalvagePlan& plan,
     auto damagedOffset = [origin](std::size_t offset) {
         return origin == nullptr || offset >= origin->size() ? offset : (*origin)[offset];
     };
+    // A record whose bytes a transfer changed is not as the damaged file holds it.
+    auto changed = [origin](std::size_t begin, std::size_t end) {
+        if (origin == nullptr) return false;
+        for (std::size_t k = begin; k + 1 < end; ++k)
+            if ((*origin)[k + 1] != (*origin)[k] + 1) return true;
+        return false;
+    };
     for (const PlannedRecord& planned : plan.records) {
         const std::size_t p = planned.offset;
         const std::size_t length = readWord(data, p);
         const auto body = data.subspan(p + kRecordHeaderSize, length);
-        result.records.push_back(SalvagedRecord{
-            damagedOffset(p), static_cast<RecordState>(planned.state), readWord(data, p + 2),
-            readWord(data, p + 4), std::vector<std::uint8_t>(body.begin(), body.end())});
+        const RecordState state = changed(p, p + kRecordHeaderSize + length)
+                                      ? RecordState::Recovered
+                                      : static_cast<RecordState>(planned.state);
+        result.records.push_back(
+            SalvagedRecord{damagedOffset(p), state, readWord(data, p + 2), readWord(data, p + 4),
+                           std::vector<std::uint8_t>(body.begin(), body.end())});
     }
     for (const PlannedLossSpan& lost : plan.lost) {
         LeftOut shown{

@@ -94,6 +94,12 @@ TEST(Inspect, ListsTheHeaderRecordsItemsAndTheBreak) {
         << json.console;
     EXPECT_EQ(json.console.back(), '\n');
 
+    // Standard input, named '-', is inspected as a file is.
+    RunResult piped = runOlvx({"--inspect", "-"}, {readFile(dir.file("a.mac")), dir.path(), {}});
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.console.rfind("-: 26 bytes\n000000  ff ff 54 41 4b 12 00", 0), 0u)
+        << piped.console;
+
     // A valid file, and one that cannot be read.
     writeFile(dir.file("b.mac"), bytes({0xFF, 0xFF, 'T', 'A', 'K', 0x12, 0x00}));
     r = runOlvx({"--inspect", "b.mac"}, {"", dir.path(), {}});
@@ -154,6 +160,10 @@ TEST(Salvage, AValidFileComesBackAsItselfAndAsTheTextOutputsMacros) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.console, "");
     EXPECT_EQ(readFile(dir.file("b.mac")), file);
+    // From standard input to standard output, as '-' names them.
+    r = runOlvx({"--salvage", "-", "-", "/B", "--quiet"}, {file, dir.path(), {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.console, file);
     r = runOlvx({"--salvage", "a.mac", "a.txt", "--quiet"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(readFile(dir.file("a.txt")),

@@ -323,7 +323,6 @@ bool Definition<kObserved>::takeTokens() {
 
 template <bool kObserved>
 void Definition<kObserved>::quotedString(std::uint8_t quote) {
-    const std::uint16_t column = reader_.position().column;  // the opening quote's
     bool closed;
     if (isCurrCharPending_) {
         closed = currentCharString(quote);
@@ -354,6 +353,8 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
         }
     }
     if constexpr (kObserved) {
+        // The reading of a string moves the scan alone: the column is still the opening quote's.
+        const std::uint16_t column = reader_.position().column;
         ReadToken token{ReadKind::String, column,
                         static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
         token.unclosed = !closed;

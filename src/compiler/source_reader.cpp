@@ -62,7 +62,7 @@ void SourceReader::startSource() {
     scanIndex_ = 0;
     currentChar_ = ' ';
     lineNumber_ = 0;
-    lineCount_ = 0;
+    lineWraps_ = 0;
     column_ = 1;
 }
 
@@ -105,7 +105,9 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 }
 
 void SourceReader::readSourceLine() {
-    lineNumber_ = static_cast<std::uint16_t>(++lineCount_);
+    lineNumber_ = static_cast<std::uint16_t>(lineNumber_ + 1u);
+    if (lineNumber_ == 0) [[unlikely]]
+        ++lineWraps_;
     continued_ = continues_;
     hasLine_ = true;
 

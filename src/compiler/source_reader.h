@@ -157,7 +157,9 @@ class SourceReader {
         return {shownLine(), static_cast<std::uint16_t>(byte - line_.data() + 1)};
     }
     /// The number of the current line in 32 bits (messages show its low 16 bits).
-    std::uint32_t lineCount() const { return lineCount_; }
+    std::uint32_t lineCount() const {
+        return static_cast<std::uint32_t>(lineWraps_) << 16 | lineNumber_;
+    }
     /// Where the current line begins: the bytes of the source read before it.
     std::size_t lineOffset() const {
         return blocksBefore_ + blockPosition_ - static_cast<std::size_t>(rawLength_);
@@ -207,11 +209,11 @@ class SourceReader {
     std::int16_t lineLength_ = 0;
     std::int16_t scanIndex_ = 0;
     std::uint8_t currentChar_ = ' ';
-    /// The line as messages show it: the low 16 bits of lineCount_. It stands beside column_ so
-    /// that a position is read and written as one word.
+    /// The line as messages show it, in 16 bits. It stands beside column_ so that a position is
+    /// read and written as one word; lineWraps_ counts the times it went round.
     std::uint16_t lineNumber_ = 0;
     std::uint16_t column_ = 1;
-    std::uint32_t lineCount_ = 0;
+    std::uint16_t lineWraps_ = 0;
     bool lastLineRead_ = false;
     bool continues_ = false;
     bool continued_ = false;

@@ -1,6 +1,6 @@
 // What the compiler reads, told token by token to an observer as it reads it: for the tools
 // that show a text the way the compiler sees it. Without an observer this costs one test of a
-// pointer per token.
+// pointer per definition: the compiler is built twice, with the calls and without them.
 #pragma once
 
 #include <cstddef>

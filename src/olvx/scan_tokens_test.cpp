@@ -174,6 +174,14 @@ TEST(ScanTokens, OffsetsCodesAndTableNames) {
     EXPECT_EQ(cut[2].column, 1);
     EXPECT_EQ(cut[2].offset, 1001u);
     EXPECT_EQ(cut[3].offset, longLine.find("Copy"));
+    // Lines are counted past the 16 bits that messages show.
+    std::string many;
+    for (int i = 0; i < 70000; ++i) many += "*\n";
+    many += "f1 Copy";
+    const std::vector<ScannedToken> far = scanTokens(many);
+    ASSERT_EQ(far.size(), 70002u);
+    EXPECT_EQ(far.back().line, 70001);
+    EXPECT_EQ(far.back().offset, many.size() - 4);
     // A byte-order mark counts in the offsets of a UTF-8 text, not in its columns.
     std::vector<ScannedToken> utf8 = scanTokens(
         "\xEF\xBB\xBF"

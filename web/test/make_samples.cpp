@@ -7,6 +7,11 @@
 //
 // writes DIR/sample-000.mac and onward; half of them fill the whole 4096 bytes, the others
 // hold from 7 to 600 bytes.
+//
+//   olvx_web_samples --diagnostics TEXT [utf8]
+//
+// prints the library's messages for compiling the text file TEXT, one a line: severity, line,
+// column, end column and code name, so that the test compares the page's with them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +35,29 @@ bool comesBackWhole(const std::string& file) {
 
 }  // namespace
 
+int printDiagnostics(const char* path, bool utf8) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+    olvx::CompileOptions options;
+    options.utf8 = utf8;
+    for (const olvx::Diagnostic& d : olvx::compileText(text, options).diagnostics) {
+        const std::string_view code = olvx::diagnosticCodeName(d.code);
+        std::printf("%s %d %d %d %.*s\n", d.severity == olvx::Severity::Error ? "error" : "warning",
+                    d.line, d.column, d.endColumn, static_cast<int>(code.size()), code.data());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--diagnostics")
+        return printDiagnostics(argv[2], argc > 3 && std::string(argv[3]) == "utf8");
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: %s DIR COUNT [FIRST_SEED]\n", argv[0]);
         return 2;

@@ -46,6 +46,7 @@ void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& opti
     RecordDecoder records(data);
     MacroFileRecord record;
     while (reporter.runIsGood() && records.next(record)) writeMacroText(out, names, record);
+    flushLine(out);
 }
 
 }  // namespace olvx

@@ -12,8 +12,8 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # directory that exists keeps the one it was made with.
 generator = $$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja")
 
-.PHONY: all build program test example install package package-check install-test \
-	reference check-reference asan valgrind fuzz roundtrip lint clean
+.PHONY: all build program test test-scalar example install package package-check install-test \
+	reference check-reference asan valgrind fuzz roundtrip stress lint clean
 
 all: build
 
@@ -29,15 +29,21 @@ build:
 program:
 	scripts/install-deps build
 	if [ -f $(BUILD)/CMakeCache.txt ]; then \
-		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+		cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	else \
 		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS); \
+			-DOLVX_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every test again in a build of its own without SSE2, so that the plain forms of the line scans,
+# which the WebAssembly page runs, are tested natively.
+SCALAR_BUILD ?= build-scalar
+test-scalar:
+	$(MAKE) test BUILD=$(SCALAR_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DOLVX_SCALAR=ON"
 
 # Compiles the example text macro file into a binary macro file, then writes that back as text.
 example: program
@@ -45,21 +51,25 @@ example: program
 	./$(BUILD)/olvx $(BUILD)/example.mac $(BUILD)/example.txt /T /A-
 	cat $(BUILD)/example.txt
 
-# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]
+# make install [PREFIX=/usr/local] [DESTDIR=/staging/dir]; either may hold blanks (not '"').
 install: program
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The .deb and the .tar.gz, in $(PACKAGE_BUILD)/packages/, from a release build for /usr.
 PACKAGE_BUILD ?= build-package
 # Built with Debian's hardening flags (dpkg-buildflags, without its -g), which a new build
 # directory takes in.
 HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# The VS Code extension goes in too where npm is there to build it (make vsix).
 package:
 	scripts/install-deps package
+	if command -v npm >/dev/null 2>&1; then $(MAKE) vsix BUILD=$(PACKAGE_BUILD); fi
 	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
 	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
 	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON -DOLVX_STATIC=OFF $(CMAKE_FLAGS)
+		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON -DOLVX_STATIC=OFF \
+		-DOLVX_VSIX="$$(test -f $(PACKAGE_BUILD)/olvx-macros.vsix && echo $(abspath $(PACKAGE_BUILD))/olvx-macros.vsix)" \
+		$(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/packages/*.deb $(PACKAGE_BUILD)/packages/*.tar.gz
 	cd $(PACKAGE_BUILD) && cpack -G "DEB;TGZ"
@@ -109,6 +119,12 @@ ROUNDTRIP_SEED ?= 1
 roundtrip: build
 	OLVX_ROUNDTRIP_COUNT=$(ROUNDTRIP_COUNT) OLVX_ROUNDTRIP_SEED=$(ROUNDTRIP_SEED) \
 		./$(BUILD)/olvx_unit_tests --gtest_filter='RoundTripProperty.Generated*'
+
+# The stress test of concurrent runs under signals on a nearly full disk, STRESS_ROUNDS rounds
+# (`make test` runs 2).
+STRESS_ROUNDS ?= 200
+stress: build
+	OLVX_STRESS_ROUNDS=$(STRESS_ROUNDS) ./$(BUILD)/olvx_e2e_tests --gtest_filter='Stress.*'
 
 # The layering check and its own test, pyflakes on the Python tools, the formatting of every
 # C++ source (clang-format: the program, the library, the tests, the language server, the page

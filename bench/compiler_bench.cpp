@@ -48,7 +48,7 @@ void compileWholeText(benchmark::State& state, const std::string& text) {
         MemorySource source(text);
         CompilerState compiler(source, reporter);
         compiler.reader.startSource();
-        while (reporter.runIsGood() && !compiler.reader.atEndOfInput()) {
+        while (reporter.runIsGood() && !compiler.reader.textUsedUp()) {
             CompiledDefinition compiled;
             compileDefinition(compiler, body, compiled);
         }

@@ -2,7 +2,8 @@
 #   bin/olvx, lib/libolvx.a, include/olvx/ (olvx.h, version.h),
 #   lib/cmake/olvx/ (find_package(olvx CONFIG) gives olvx::olvx), lib/pkgconfig/olvx.pc,
 #   share/man/man1/olvx.1, share/man/man5/olvx-macros.5, share/doc/olvx/,
-#   share/bash-completion/completions/olvx.
+#   share/bash-completion/completions/olvx, bin/olvx-lsp with share/man/man1/olvx-lsp.1, and the
+#   editor files under share/vim, share/nvim, share/emacs (and share/olvx/olvx-macros.vsix).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -37,7 +38,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/olvx.pc.in ${PROJECT_BINARY_DIR}/olvx.p
 install(FILES ${PROJECT_BINARY_DIR}/olvx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The manual pages: olvx.1 as written, olvx-macros.5 with the lists the build wrote into it.
-set(OLVX_MAN_PAGES ${PROJECT_SOURCE_DIR}/man/olvx.1 ${OLVX_MACROS_PAGE})
+set(OLVX_MAN_PAGES ${PROJECT_SOURCE_DIR}/man/olvx.1 ${OLVX_MACROS_PAGE} ${PROJECT_SOURCE_DIR}/man/olvx-lsp.1)
 if(OLVX_DEBIAN_LAYOUT)
   # A Debian package carries its changelog as changelog.gz in Debian's own format; it points
   # to CHANGELOG.md, which is installed as it is.
@@ -58,7 +59,8 @@ if(OLVX_DEBIAN_LAYOUT)
   endforeach()
   add_custom_target(olvx_compressed_docs ALL DEPENDS ${compressed})
   set(OLVX_MAN_PAGES ${PROJECT_BINARY_DIR}/compressed/olvx.1.gz
-                     ${PROJECT_BINARY_DIR}/compressed/olvx-macros.5.gz)
+                     ${PROJECT_BINARY_DIR}/compressed/olvx-macros.5.gz
+                     ${PROJECT_BINARY_DIR}/compressed/olvx-lsp.1.gz)
   install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -72,6 +74,22 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/reference.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/macros.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The editor files: Vim's in Debian's addon layout (vim-addon-manager turns them on), the same
+# and the server's start-up for Neovim in its site directory, the Emacs mode in site-lisp, and
+# the VS Code extension when the build was given it (OLVX_VSIX, which `make package` sets).
+set(OLVX_EDITORS ${PROJECT_SOURCE_DIR}/editors)
+foreach(kind syntax ftdetect)
+  install(FILES ${OLVX_EDITORS}/vim/${kind}/olvx.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/addons/${kind})
+  install(FILES ${OLVX_EDITORS}/vim/${kind}/olvx.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/${kind})
+endforeach()
+install(FILES ${OLVX_EDITORS}/vim/olvx.yaml DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/registry)
+install(FILES ${OLVX_EDITORS}/nvim/olvx.lua DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/plugin)
+install(FILES ${OLVX_EDITORS}/emacs/olvx-mode.el DESTINATION ${CMAKE_INSTALL_DATADIR}/emacs/site-lisp)
+set(OLVX_VSIX "" CACHE FILEPATH "The VS Code extension to install into share/olvx (make vsix builds it)")
+if(OLVX_VSIX)
+  install(FILES ${OLVX_VSIX} DESTINATION ${CMAKE_INSTALL_DATADIR}/olvx)
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/completion/olvx.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME olvx)

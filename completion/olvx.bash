@@ -28,7 +28,7 @@ _olvx() {
     COMPREPLY=()
 
     local long="--help --version --quiet --diagnostics=gnu --diagnostics=json --check --werror
-        --utf8 --eol=lf --list-commands --list-keys --"
+        --utf8 --eol=lf --lock-wait= --list-commands --list-keys --"
     local switches="B T A A- E W I C Q Q- U M M- H ?"
 
     # Count the positional words before the cursor; after -- every word is positional.

@@ -9,7 +9,7 @@ build="$1"
 seconds="$2"
 shift 2
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(compile text_output round_trip)
+[ "${#targets[@]}" -gt 0 ] || targets=(compile text_output round_trip scan_tokens)
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 pids=()
@@ -19,10 +19,13 @@ for t in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$build/fuzz-artifacts/$t-")
     case "$t" in
-        compile) options+=(-max_len=12000 -dict=fuzz/compile.dict) ;;
+        compile | scan_tokens) options+=(-max_len=12000 -dict=fuzz/compile.dict) ;;
         *) options+=(-max_len=4200) ;;
     esac
-    "$build/fuzz/fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" >"$build/fuzz-logs/$t.log" 2>&1 &
+    # The scanner reads text macro files, as the compiler does: it starts from their corpus.
+    seeds="fuzz/corpus/$t"
+    [ "$t" = scan_tokens ] && seeds="fuzz/corpus/compile"
+    "$build/fuzz/fuzz_$t" "${options[@]}" "$corpus" "$seeds" >"$build/fuzz-logs/$t.log" 2>&1 &
     pids+=($!)
 done
 

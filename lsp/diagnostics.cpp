@@ -2,45 +2,42 @@
 #include "diagnostics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace olvx::lsp {
 namespace {
 
-/// The reader takes at most this many bytes of a line at once, its line feed included.
-constexpr std::size_t kReaderLineBytes = 1001;
-constexpr std::size_t kHeaderSize = 7;
-constexpr std::size_t kCountLimit = 16 * kMaxBinarySize;
+/// Past this many bytes the size of macros that do not fit is only given as "at least".
+constexpr std::size_t kCountLimit = 16 * kMaxBinaryFileSize;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-/// The byte range within the line that a message at `byte` covers.
-std::pair<std::size_t, std::size_t> extentAt(const MacroText& macros, std::string_view line,
+/// The byte range within the line of a message at `byte` that ends before `endByte` (when the
+/// message is about one token) or is about the token at `byte`.
+std::pair<std::size_t, std::size_t> extentAt(const Document& document, const MacroText& macros,
                                              std::size_t lineIndex, std::size_t byte,
-                                             std::string_view message) {
-    const std::size_t n = line.size();
-    if (startsWith(message, "Quoted string not closed")) {
+                                             std::size_t endByte, DiagnosticCode code) {
+    const std::size_t lineLength = document.line(lineIndex).size();
+    if (code == DiagnosticCode::UnclosedString) {
         // The string from its opening quote to the end of its line.
         for (long i = macros.tokenBefore(lineIndex + 1, 0); i >= 0; --i) {
             const Token& token = macros.tokens[static_cast<std::size_t>(i)];
             if (token.line != lineIndex) break;
-            if (token.kind == TokenKind::String && token.unclosed) return {token.begin, token.end};
+            if (token.kind == ScanKind::String && token.unclosed) return {token.begin, token.end};
         }
-        const std::size_t end = std::min(byte, n);
-        return {end > 0 ? end - 1 : 0, end};
     }
+    if (code == DiagnosticCode::TwoKeyMacro) {
+        // About the whole key spec.
+        const std::size_t keyEnd = macros.keySpecEnd(document, lineIndex);
+        if (keyEnd != std::string_view::npos && byte == 0) return {0, keyEnd};
+    }
+    if (endByte > byte) return {std::min(byte, lineLength), std::min(endByte, lineLength)};
     const long index = macros.tokenAt(lineIndex, byte);
-    if (index < 0) return {std::min(byte, n), std::min(byte + 1, n)};
-    const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    if (token.kind == TokenKind::KeySpec && startsWith(message, "Unknown key")) {
-        std::size_t end = byte;
-        while (end < token.end && line[end] != '_') ++end;
-        return {byte, std::max(end, byte + 1)};
+    if (index < 0) {
+        const std::size_t at = std::min(byte, lineLength);
+        return {at > 0 && at == lineLength ? at - 1 : at, std::min(at + 1, lineLength)};
     }
-    if (token.kind == TokenKind::KeySpec || token.kind == TokenKind::String)
-        return {byte, token.end};
+    const Token& token = macros.tokens[static_cast<std::size_t>(index)];
     return {token.begin, token.end};
 }
 
@@ -57,7 +54,7 @@ ReaderLines::ReaderLines(const Document& document) {
         if (bytes == 0) {
             pieces_.push_back({line, 0});  // the empty line the end of the text leaves
         } else {
-            for (std::size_t start = 0; start < bytes; start += kReaderLineBytes)
+            for (std::size_t start = 0; start < bytes; start += kMaxTextLineLength)
                 pieces_.push_back({line, start});
         }
         lineStart = next;
@@ -79,42 +76,48 @@ Analysis analyze(const Document& document, const MacroText& macros, const Compil
     const ReaderLines lines(document);
     bool overflow = false;
     for (const Diagnostic& diagnostic : result.diagnostics) {
-        PlacedDiagnostic placed{{}, diagnostic.severity, diagnostic.message};
+        PlacedDiagnostic placed{{}, diagnostic.severity, diagnostic.code, diagnostic.message};
         std::size_t line = 0;
         std::size_t byte = 0;
         if (lines.locate(diagnostic.line, diagnostic.column, line, byte)) {
-            const std::string_view content = document.line(line);
-            const auto [begin, end] = extentAt(macros, content, line, byte, diagnostic.message);
+            std::size_t endByte = 0;
+            if (diagnostic.endColumn > diagnostic.column)
+                endByte = byte + static_cast<std::size_t>(diagnostic.endColumn - diagnostic.column);
+            const auto [begin, end] =
+                extentAt(document, macros, line, byte, endByte, diagnostic.code);
             placed.range = {document.positionAt(line, begin), document.positionAt(line, end)};
         }
-        if (diagnostic.message == "Macro too long!") overflow = true;
+        if (diagnostic.code == DiagnosticCode::MacroTooLong) overflow = true;
         analysis.diagnostics.push_back(std::move(placed));
     }
     if (overflow) {
         bool atLeast = false;
-        analysis.neededSize = neededBinarySize(document, macros, atLeast);
-        analysis.tooLarge = analysis.neededSize > kMaxBinarySize || atLeast;
+        analysis.neededSize = neededBinarySize(document, macros, atLeast, options);
+        analysis.tooLarge = analysis.neededSize > kMaxBinaryFileSize || atLeast;
         analysis.neededAtLeast = atLeast;
     }
     return analysis;
 }
 
-std::size_t neededBinarySize(const Document& document, const MacroText& macros, bool& atLeast) {
+std::size_t neededBinarySize(const Document& document, const MacroText& macros, bool& atLeast,
+                             const CompileOptions& options) {
     atLeast = false;
-    std::size_t total = kHeaderSize;
-    CompileOptions options;
-    options.warningLimit = 32767;
+    std::size_t total = kBinaryHeaderSize;
+    CompileOptions one = options;
+    one.warningLimit = std::numeric_limits<std::int16_t>::max();  // every warning kept
+    one.appendTo.clear();
     const std::string& text = document.text();
     for (std::size_t i = 0; i < macros.definitions.size(); ++i) {
         const std::size_t from = document.lineStart(macros.definitions[i].firstLine);
         const std::size_t to = i + 1 < macros.definitions.size()
                                    ? document.lineStart(macros.definitions[i + 1].firstLine)
                                    : text.size();
-        const CompileResult one =
-            compileText(std::string_view(text).substr(from, to - from), options);
-        if (one.binary.size() > kHeaderSize) total += one.binary.size() - kHeaderSize;
-        for (const Diagnostic& d : one.diagnostics) {
-            if (d.message == "Macro too long!") atLeast = true;
+        const CompileResult compiled =
+            compileText(std::string_view(text).substr(from, to - from), one);
+        if (compiled.binary.size() > kBinaryHeaderSize)
+            total += compiled.binary.size() - kBinaryHeaderSize;
+        for (const Diagnostic& d : compiled.diagnostics) {
+            if (d.code == DiagnosticCode::MacroTooLong) atLeast = true;
         }
         // Far past the limit the exact figure no longer matters, and a huge text would take long.
         if (total > kCountLimit && i + 1 < macros.definitions.size()) {

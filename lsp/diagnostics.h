@@ -12,12 +12,10 @@
 
 namespace olvx::lsp {
 
-/// The largest binary macro file the editor loads.
-inline constexpr std::size_t kMaxBinarySize = 4096;
-
 struct PlacedDiagnostic {
     Range range;
     Severity severity;
+    DiagnosticCode code;
     std::string message;  ///< the console's text
 };
 
@@ -51,6 +49,7 @@ class ReaderLines {
 /// The bytes the definitions of `document` would take in a binary macro file, header included,
 /// each compiled on its own; `atLeast` is set when one of them alone does not fit, or when the
 /// count stopped far past the limit.
-std::size_t neededBinarySize(const Document& document, const MacroText& macros, bool& atLeast);
+std::size_t neededBinarySize(const Document& document, const MacroText& macros, bool& atLeast,
+                             const CompileOptions& options);
 
 }  // namespace olvx::lsp

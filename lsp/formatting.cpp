@@ -1,189 +1,249 @@
-// Definition-by-definition layout through the compiler and the text writer.
+// Layout of the user's tokens, line by line, checked against the compiler before it is offered.
 #include "formatting.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace olvx::lsp {
 namespace {
 
-constexpr std::size_t kHeaderSize = 7;
-
-/// The lines of `text` without their line ends.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+/// The only bytes the layout removes or adds between tokens.
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
 }
 
-/// True when laying the definition out would lose text the compiler makes nothing of: a
-/// comment, or lines after an empty line (which the compiler may pass over).
-bool holdsUnsavedText(const Document& document, const MacroText& macros,
-                      const Definition& definition) {
-    for (std::size_t i = definition.keyToken; i < macros.tokens.size(); ++i) {
-        const Token& token = macros.tokens[i];
-        if (token.line > definition.lastLine) break;
-        if (token.kind == TokenKind::Comment) return true;
-    }
-    for (std::size_t line = definition.firstLine + 1; line < definition.lastLine; ++line) {
-        if (document.line(line).find_first_not_of(" \t\r\v\f") == std::string_view::npos)
-            return true;
-    }
-    return false;
+bool onlySpaces(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isSpace);
 }
 
-/// The one definition of `source` laid out with `layout`, lines joined by `eol`; empty when it
-/// does not come out as exactly one clean macro.
-std::string layOut(std::string_view source, const TextOptions& layout,
-                   const CompileOptions& compile, std::string_view eol) {
-    const CompileResult compiled = compileText(source, compile);
-    if (!compiled.ok || !compiled.diagnostics.empty() || compiled.binary.size() <= kHeaderSize)
-        return {};
-    const TextResult written = writeText(compiled.binary, layout);
-    if (!written.ok || !written.diagnostics.empty()) return {};
-    std::vector<std::string_view> lines = splitLines(written.text);
-    std::size_t first = 0;
-    while (first < lines.size() && (lines[first].empty() || lines[first][0] == '*')) ++first;
-    std::size_t last = lines.size();
-    while (last > first && lines[last - 1].find_first_not_of(' ') == std::string_view::npos) --last;
-    if (first == last) return {};
-    std::string out;
-    for (std::size_t i = first; i < last; ++i) {
-        const std::string_view line = lines[i];
-        // A second line in column 1 would be a second macro.
-        if (i > first && !line.empty() && line[0] != ' ') return {};
-        out.append(line);
-        out.append(eol);
-    }
-    return out;
+/// The line end of `line`: CR LF, LF, or nothing for a last line without one.
+std::string_view lineEnd(const Document& document, std::size_t line) {
+    if (line + 1 >= document.lineCount()) return {};
+    const std::size_t start = document.lineStart(line);
+    const std::size_t next = document.lineStart(line + 1);
+    return next - start - document.line(line).size() == 2 ? "\r\n" : "\n";
 }
 
-/// `laidOut` with the writer's generated label names replaced by the names the user gave the same
-/// places, matched jump by jump (the jumps come in the same order); generated labels that stand
-/// for one label of the user's become one. Empty when the names do not match, or when a label
-/// of the user's would vanish.
-std::string restoreLabels(const std::string& laidOut, const Document& document,
-                          const MacroText& macros, const Definition& definition) {
-    const Document written(laidOut);
-    const MacroText writtenMacros = scanMacroText(written);
-    if (writtenMacros.definitions.size() != 1) return {};
-    const Definition& generated = writtenMacros.definitions[0];
-    if (generated.references.empty() && definition.labels.empty()) return laidOut;
-    if (generated.references.size() != definition.references.size()) return {};
+/// One piece of a laid-out line: tokens that touch, which stay together.
+struct Piece {
+    std::string_view text;
+};
 
-    // The user's spelling of each label, from its definition.
-    std::map<std::string, std::string> spelling;
-    for (const Label& label : definition.labels) {
-        const Token& token = macros.tokens[label.tokenIndex];
-        std::string_view text =
-            document.line(token.line).substr(token.begin, token.end - token.begin);
-        text.remove_suffix(1);
-        spelling.emplace(label.name, std::string(text));
-    }
-    std::map<std::string, std::string> toUser;
-    std::map<std::string, std::string> toGenerated;
-    for (std::size_t k = 0; k < generated.references.size(); ++k) {
-        const std::string& g = generated.references[k].name;
-        const std::string& u = definition.references[k].name;
-        if (!spelling.contains(u)) return {};
-        // The writer gives each jump a label of its own, so several may stand for one of the
-        // user's.
-        const auto [gi, gNew] = toUser.emplace(g, u);
-        if (gi->second != u) return {};
-        toGenerated.emplace(u, g);
-    }
-    for (const auto& [name, text] : spelling) {
-        if (!toGenerated.contains(name)) return {};  // a label no jump leads to
-    }
-    for (const Label& label : generated.labels) {
-        if (!toUser.contains(label.name)) return {};
-    }
+class LineLayout {
+  public:
+    LineLayout(const Document& document, const MacroText& macros, const Layout& layout)
+        : document_(document),
+          macros_(macros),
+          indent_(std::max(layout.indent, 2) - 1),
+          width_(static_cast<std::size_t>(std::max(layout.lineWidth, 1))) {}
 
-    std::string out;
-    std::vector<std::string> defined;
-    std::size_t copiedLine = 0;
-    std::size_t copiedByte = 0;
-    const std::string& text = written.text();
-    for (const Token& token : writtenMacros.tokens) {
-        if (token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) continue;
-        const std::size_t at = written.lineStart(token.line) + token.begin;
-        const std::size_t from = written.lineStart(copiedLine) + copiedByte;
-        out.append(text, from, at - from);
-        const std::string name =
-            normalizeLabel(written.line(token.line).substr(token.begin, token.end - token.begin));
-        const std::string& user = toUser[name];
-        if (token.kind == TokenKind::LabelDef) {
-            if (std::find(defined.begin(), defined.end(), user) != defined.end()) {
-                if (!out.empty() && out.back() == ' ') out.pop_back();  // the item's own blank
-            } else {
-                defined.push_back(user);
-                out.append(spelling[user]);
-                out.push_back(':');
-            }
-        } else {
-            out.append(spelling[user]);
+    /// The laid-out text of `line` whose tokens are `first` to `last` (exclusive), or the line
+    /// as it is.
+    std::string line(std::size_t line, std::size_t first, std::size_t last) const {
+        const std::string_view content = document_.line(line);
+        if (first == last) return onlySpaces(content) ? std::string() : std::string(content);
+        const Token& head = macros_.tokens[first];
+        const std::size_t physical =
+            (line + 1 < document_.lineCount() ? document_.lineStart(line + 1)
+                                              : document_.text().size()) -
+            document_.lineStart(line);
+        if (head.definition < 0 || physical > kMaxTextLineLength) return std::string(content);
+        for (std::size_t i = first; i < last; ++i) {
+            if (macros_.tokens[i].kind == ScanKind::Skipped) return std::string(content);
         }
-        copiedLine = token.line;
-        copiedByte = token.end;
+        std::vector<Piece> pieces;
+        std::size_t at = 0;  // bytes of the line taken
+        std::size_t i = first;
+        const Definition& definition =
+            macros_.definitions[static_cast<std::size_t>(head.definition)];
+        const bool startsDefinition = definition.firstLine == line && first == definition.keyToken;
+        if (head.begin == 0) {
+            if (!startsDefinition) return std::string(content);  // column 1 of a body line
+            // The key spec is every byte up to the first blank, whatever tokens it holds.
+            at = std::min(content.find_first_of(" \t"), content.size());
+            while (i < last && macros_.tokens[i].begin < at) {
+                if (macros_.tokens[i].end > at) return std::string(content);
+                ++i;
+            }
+            pieces.push_back({content.substr(0, at)});
+        } else if (!onlySpaces(content.substr(0, head.begin))) {
+            return std::string(content);
+        }
+        for (; i < last; ++i) {
+            const Token& token = macros_.tokens[i];
+            const std::string_view gap = content.substr(at, token.begin - at);
+            if (!onlySpaces(gap)) return std::string(content);
+            if (gap.empty() && !pieces.empty()) {
+                // Tokens that touch stay touching.
+                Piece& previous = pieces.back();
+                previous.text = content.substr(
+                    static_cast<std::size_t>(previous.text.data() - content.data()),
+                    token.end - static_cast<std::size_t>(previous.text.data() - content.data()));
+            } else {
+                pieces.push_back({content.substr(token.begin, token.end - token.begin)});
+            }
+            at = token.end;
+        }
+        if (!onlySpaces(content.substr(at))) return std::string(content);
+        return join(pieces, head.begin == 0, lineEnd(document_, line));
     }
-    out.append(text, written.lineStart(copiedLine) + copiedByte, std::string::npos);
+
+  private:
+    std::string join(const std::vector<Piece>& pieces, bool keySpec, std::string_view eol) const {
+        const std::string margin(indent_, ' ');
+        std::string out;
+        std::size_t lineStart = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const Piece& piece = pieces[k];
+            if (k == 0) {
+                if (!keySpec) out = margin;
+                out.append(piece.text);
+                continue;
+            }
+            const std::size_t column = out.size() - lineStart;
+            if (k == 1 && keySpec) {
+                // The first item follows the key spec at the body's column, or one blank on.
+                out.append(column < indent_ ? indent_ - column : 1, ' ');
+                out.append(piece.text);
+                continue;
+            }
+            if (column + 1 + piece.text.size() > width_) {
+                out.append(eol.empty() ? std::string_view("\n") : eol);
+                lineStart = out.size();
+                out.append(margin);
+            } else {
+                out.push_back(' ');
+            }
+            out.append(piece.text);
+        }
+        return out;
+    }
+
+    const Document& document_;
+    const MacroText& macros_;
+    std::size_t indent_;
+    std::size_t width_;
+};
+
+struct TokenText {
+    ScanKind kind;
+    std::string_view text;
+    bool operator==(const TokenText&) const = default;
+};
+
+std::vector<TokenText> tokenTexts(std::string_view text, const ScanOptions& options) {
+    std::vector<TokenText> out;
+    for (const ScannedToken& t : scanTokens(text, options))
+        out.push_back({t.kind, text.substr(t.offset, t.length)});
     return out;
+}
+
+std::string withoutSpacing(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (!isSpace(c) && c != '\r' && c != '\n') out.push_back(c);
+    }
+    return out;
+}
+
+bool sameMessages(const CompileResult& a, const CompileResult& b) {
+    if (a.diagnostics.size() != b.diagnostics.size()) return false;
+    for (std::size_t i = 0; i < a.diagnostics.size(); ++i) {
+        if (a.diagnostics[i].code != b.diagnostics[i].code ||
+            a.diagnostics[i].severity != b.diagnostics[i].severity ||
+            a.diagnostics[i].message != b.diagnostics[i].message)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-FormatResult formatDocument(const Document& document, const MacroText& macros,
-                            const TextOptions& layout, const CompileOptions& compile) {
+std::string applyLineEdits(const Document& document, const std::vector<LineEdit>& edits) {
+    const std::string& text = document.text();
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (const LineEdit& edit : edits) {
+        const std::size_t start = document.lineStart(edit.line);
+        out.append(text, copied, start - copied);
+        out.append(edit.text);
+        copied = start + document.line(edit.line).size();
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+FormatResult formatDocument(const Document& document, const MacroText& macros, const Layout& layout,
+                            const CompileOptions& compile, std::size_t firstLine,
+                            std::size_t lastLine) {
     FormatResult result;
     const std::string& text = document.text();
-    const CompileResult whole = compileText(text, compile);
-    if (!whole.ok) {
+    const CompileResult before = compileText(text, compile);
+    if (!before.ok) {
         result.refusal = "The macros were not formatted: the text has errors.";
         return result;
     }
-    const std::string_view eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::string out;
-    std::size_t copied = 0;  // bytes of the document already in `out`
-    for (std::size_t i = 0; i < macros.definitions.size(); ++i) {
-        const Definition& definition = macros.definitions[i];
-        const std::size_t from = document.lineStart(definition.firstLine);
-        const std::size_t to = definition.lastLine + 1 < document.lineCount()
-                                   ? document.lineStart(definition.lastLine + 1)
-                                   : text.size();
-        std::string laidOut;
-        if (!holdsUnsavedText(document, macros, definition))
-            laidOut = layOut(std::string_view(text).substr(from, to - from), layout, compile, eol);
-        if (!laidOut.empty()) laidOut = restoreLabels(laidOut, document, macros, definition);
-        if (laidOut.empty()) {
-            ++result.keptAsWritten;
-            continue;
-        }
-        // The last line of the document may have no line end; keep it so.
-        if (to == text.size() && (text.empty() || text.back() != '\n'))
-            laidOut.resize(laidOut.size() - eol.size());
-        out.append(text, copied, from - copied);
-        out.append(laidOut);
-        copied = to;
+    lastLine = std::min(lastLine, document.lineCount() - 1);
+    const LineLayout lines(document, macros, layout);
+    std::size_t token = 0;
+    for (std::size_t line = 0; line <= lastLine; ++line) {
+        const std::size_t first = token;
+        while (token < macros.tokens.size() && macros.tokens[token].line == line) ++token;
+        if (line < firstLine) continue;
+        std::string laidOut = lines.line(line, first, token);
+        if (laidOut != document.line(line)) result.edits.push_back({line, std::move(laidOut)});
     }
-    out.append(text, copied, std::string::npos);
-    const CompileResult check = compileText(out, compile);
-    if (check.binary != whole.binary || !check.ok) {
-        result.refusal =
-            "The macros were not formatted: the laid-out text would compile to different bytes.";
+    if (result.edits.empty()) {
+        result.formatted = true;
         return result;
     }
+    const ScanOptions scan{compile.utf8};
+    const std::vector<TokenText> tokens = tokenTexts(text, scan);
+    const std::string characters = withoutSpacing(text);
+    const auto passes = [&](const std::vector<LineEdit>& edits) {
+        const std::string after = applyLineEdits(document, edits);
+        const CompileResult check = compileText(after, compile);
+        return check.binary == before.binary && check.ok == before.ok &&
+               sameMessages(before, check) && tokenTexts(after, scan) == tokens &&
+               withoutSpacing(after) == characters;
+    };
+    if (passes(result.edits)) {
+        result.formatted = true;
+        return result;
+    }
+    // Some line does not lay out safely: keep the halves that do, down to single lines, and
+    // leave the others as written.
+    std::vector<LineEdit> accepted;
+    const auto merged = [&](std::size_t from, std::size_t to) {
+        std::vector<LineEdit> trial = accepted;
+        trial.insert(trial.end(), result.edits.begin() + static_cast<std::ptrdiff_t>(from),
+                     result.edits.begin() + static_cast<std::ptrdiff_t>(to));
+        std::sort(trial.begin(), trial.end(),
+                  [](const LineEdit& a, const LineEdit& b) { return a.line < b.line; });
+        return trial;
+    };
+    // Each check compiles the whole text: past this many, what is left stays as written.
+    int checksLeft = 256;
+    const auto tryAdd = [&](const auto& self, std::size_t from, std::size_t to) -> void {
+        if (from == to || checksLeft-- <= 0) return;
+        std::vector<LineEdit> trial = merged(from, to);
+        if (passes(trial)) {
+            accepted = std::move(trial);
+            return;
+        }
+        if (to - from == 1) return;
+        const std::size_t middle = from + (to - from) / 2;
+        self(self, from, middle);
+        self(self, middle, to);
+    };
+    const std::size_t count = result.edits.size();
+    tryAdd(tryAdd, 0, count / 2);
+    tryAdd(tryAdd, count / 2, count);
+    result.keptAsWritten = count - accepted.size();
+    result.edits = std::move(accepted);
     result.formatted = true;
-    result.text = std::move(out);
     return result;
 }
 

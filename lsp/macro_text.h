@@ -1,6 +1,9 @@
-// The editor's reading of a text macro file: its tokens, definitions and labels, cut the way
-// the compiler cuts them, for completion, hover, navigation, symbols and diagnostic ranges.
+// The editor's view of a text macro file: the core's tokens placed on the document's lines,
+// with the definitions and labels they make, for completion, hover, navigation, symbols,
+// semantic tokens, formatting and diagnostic ranges.
 #pragma once
+
+#include <olvx/olvx.h>
 
 #include <cstddef>
 #include <string>
@@ -11,36 +14,24 @@
 
 namespace olvx::lsp {
 
-enum class TokenKind {
-    KeySpec,   ///< the key spec in column 1 that starts a definition
-    Command,   ///< a known command name
-    Unknown,   ///< a word that names no command
-    Number,    ///< a repeat count
-    CharCode,  ///< `#n` or `\n`
-    LabelDef,  ///< `name:`
-    LabelRef,  ///< the label token after a jump
-    String,    ///< a quoted string, its quotes included
-    Comment,   ///< `*` and the rest of its line
-    Other,     ///< any other single character (`&`, `;`, ...)
-    Skipped,   ///< text the compiler passes over (indented lines before any key spec)
-};
-
 struct Token {
-    TokenKind kind;
+    ScanKind kind;
     std::size_t line;   ///< document line, zero-based
     std::size_t begin;  ///< byte offsets within the line
     std::size_t end;
-    int definition;         ///< index of the definition it belongs to, -1 before the first
-    bool unclosed = false;  ///< a string that runs to the end of its line
+    int definition;              ///< index of the definition it belongs to, -1 before the first
+    bool unclosed = false;       ///< a string that runs to the end of its line
+    int code = -1;               ///< a command's opcode, a key's code
+    std::string_view tableName;  ///< a command's or key's table spelling
 };
 
 struct Label {
-    std::string name;  ///< as the compiler compares it: lower case, no `:`, at most 32 characters
+    std::string name;  ///< as the compiler compares it (olvx::labelName)
     std::size_t tokenIndex;
 };
 
 struct Definition {
-    std::size_t keyToken;           ///< index of its key spec token
+    std::size_t keyToken;           ///< index of its first token, the start of its key spec
     std::size_t firstLine;          ///< line of the key spec
     std::size_t lastLine;           ///< last line holding a token of the definition
     std::vector<Label> labels;      ///< definitions, in order
@@ -57,15 +48,15 @@ struct MacroText {
     /// Index of the last token that begins before `byteInLine` of `line` or on an earlier line,
     /// or -1.
     long tokenBefore(std::size_t line, std::size_t byteInLine) const;
+    /// The end (a byte of the line) of the key spec that begins a definition on `line`, or npos
+    /// when no definition begins there: every byte up to the first blank.
+    std::size_t keySpecEnd(const Document& document, std::size_t line) const;
+    /// The bytes of `token` in `document`.
+    static std::string_view textOf(const Document& document, const Token& token) {
+        return document.line(token.line).substr(token.begin, token.end - token.begin);
+    }
 };
 
-MacroText scanMacroText(const Document& document);
-
-/// A label name as the compiler keeps it.
-std::string normalizeLabel(std::string_view name);
-
-/// The classes of the macro language's bytes.
-bool isBlankByte(unsigned char c);
-bool isWordByte(unsigned char c);
+MacroText scanMacroText(const Document& document, const ScanOptions& options = {});
 
 }  // namespace olvx::lsp

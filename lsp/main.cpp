@@ -23,6 +23,23 @@ bool writeAll(const std::string& bytes) {
     return true;
 }
 
+constexpr const char* kUsage =
+    "Usage: olvx-lsp [--stdio]\n"
+    "The language server for OLVX text macro files: it speaks the Language Server Protocol\n"
+    "over standard input and output, as an editor starts it.\n"
+    "\n"
+    "  --stdio    talk over standard input and output (the only way, and the default)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+/// Writes `text` to standard output; the exit status of a run that only prints it.
+int printAndExit(const std::string& text) {
+    if (writeAll(text)) return 0;
+    const std::string message = "olvx-lsp: cannot write to standard output\n";
+    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    return 1;
+}
+
 bool inputWaiting() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
@@ -30,8 +47,18 @@ bool inputWaiting() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return printAndExit(kUsage);
+        if (arg == "--version")
+            return printAndExit(std::string("olvx-lsp ") + OLVX_LSP_VERSION + "\n");
+        if (arg == "--stdio") continue;
+        const std::string message = "olvx-lsp: unknown option " + arg + " (try olvx-lsp --help)\n";
+        (void)!::write(STDERR_FILENO, message.data(), message.size());
+        return 2;
+    }
     bool outputOpen = true;
     olvx::lsp::Server server([&](const nlohmann::json& message) {
         if (!outputOpen) return;

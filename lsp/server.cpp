@@ -2,16 +2,15 @@
 #include "server.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <utility>
 
 #include "diagnostics.h"
 #include "formatting.h"
-#include "vocabulary.h"
 
 namespace olvx::lsp {
 namespace {
-
-constexpr const char* kVersion = "3.0";
 
 // The protocol's enumerations used here.
 constexpr int kMessageError = 1;
@@ -25,6 +24,32 @@ constexpr int kCompletionConstant = 21;
 constexpr int kSymbolFunction = 12;
 constexpr int kSymbolConstant = 14;
 constexpr int kSyncIncremental = 2;
+// The semantic token types, in the order of the legend initialize gives.
+constexpr int kTokenMacro = 0;
+constexpr int kTokenFunction = 1;
+constexpr int kTokenNumber = 2;
+constexpr int kTokenString = 3;
+constexpr int kTokenVariable = 4;
+constexpr int kTokenComment = 5;
+constexpr int kTokenOperator = 6;
+constexpr int kDeclaration = 1;  ///< the modifier of a label's definition
+/// The semantic token type and modifiers of each kind, in ScanKind's order; -1: not coloured
+/// (what the compiler skips).
+constexpr std::array<std::pair<int, int>, 11> kColours = {{
+    {kTokenMacro, 0},                // KeySpec
+    {kTokenFunction, 0},             // Command
+    {-1, 0},                         // UnknownName
+    {kTokenNumber, 0},               // Number
+    {kTokenString, 0},               // CharCode
+    {kTokenVariable, kDeclaration},  // LabelDef
+    {kTokenVariable, 0},             // LabelRef
+    {kTokenString, 0},               // String
+    {kTokenComment, 0},              // Comment
+    {kTokenOperator, 0},             // Punctuation
+    {kTokenComment, 0},              // Skipped
+}};
+static_assert(static_cast<std::size_t>(ScanKind::Skipped) + 1 == kColours.size(),
+              "a colour for every kind of token");
 
 /// A request's failure that becomes its error response.
 struct RequestError {
@@ -65,67 +90,51 @@ int clampedInt(const json& value, int fallback) {
     return static_cast<int>(std::clamp(d, -32768.0, 32767.0));
 }
 
+/// What a command takes after it, as hover and completion say it.
 const char* operandText(Operand operand) {
     switch (operand) {
         case Operand::Character:
-            return "a character";
+            return "followed by a one-character quoted string or a character code (`#9`)";
         case Operand::Label:
-            return "a label";
-        case Operand::Nothing:
+            return "followed by a label: the next word names it, defined as `name:` in the same "
+                   "macro";
+        case Operand::None:
             break;
     }
-    return "nothing";
+    return "followed by nothing of its own";
 }
 
 std::string commandDetail(const CommandInfo& command) {
-    return "opcode " + std::to_string(command.opcode) + ", followed by " +
-           operandText(command.operand);
+    return "opcode " + std::to_string(command.opcode) + ", " + operandText(command.operand);
 }
 
-/// Case-insensitive prefix test, `_` after the first character ignored as in command names.
-bool commandStartsWith(std::string_view name, std::string_view prefix) {
-    const std::string a = commandKey(name);
-    const std::string b = commandKey(prefix);
-    return a.compare(0, b.size(), b) == 0;
+std::string commandHover(const CommandInfo& command) {
+    return "**" + std::string(command.name) + "**: command, " + commandDetail(command) +
+           ".\n\nWritten in any case; a `_` after the first letter is ignored.";
 }
 
+std::string keyHover(std::string_view written, const Token& token) {
+    if (token.code < 0) return "`" + std::string(written) + "`: unknown key";
+    std::string value = "`" + std::string(token.tableName.empty() ? written : token.tableName) +
+                        "`: key code " + std::to_string(token.code);
+    // A lone letter after the first key names the Ctrl key of that letter.
+    if (written.size() == 1 && token.tableName.size() == 2 && token.tableName[0] == '^')
+        value += ", written `" + std::string(written) + "` after the first key";
+    value += ".\n\nWritten in any case, or as its key code in decimal (`" +
+             std::to_string(token.code) + "`); two keys are joined by `_`.";
+    return value;
+}
+
+/// Case-insensitive prefix test of a table's spelling and what was typed.
 bool lowerStartsWith(std::string_view name, std::string_view prefix) {
     if (prefix.size() > name.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = prefix[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (name[i] != c) return false;
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(name[i]) != lower(prefix[i])) return false;
     }
     return true;
-}
-
-/// The key a name of a key spec stands for: a lone letter after the first key means Ctrl.
-std::string keyName(std::string_view name, bool afterFirst) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    if (afterFirst && key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key.insert(0, "^");
-    return key;
-}
-
-/// The value of the digits that `text` begins with, kept in 16 bits as the compiler keeps it.
-int leadingNumber(std::string_view text) {
-    std::uint16_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
-    }
-    return static_cast<std::int16_t>(value);
-}
-
-std::string keyDescription(std::string_view written, std::string_view key) {
-    if (!key.empty() && key[0] >= '0' && key[0] <= '9')
-        return "`" + std::string(written) + "`: key code " + std::to_string(leadingNumber(key));
-    if (key == "main") return "`main`: not valid in external macros";
-    if (const KeyInfo* info = findKey(key))
-        return "`" + std::string(info->name) + "`: key code " + std::to_string(info->code);
-    return "`" + std::string(written) + "`: unknown key";
 }
 
 /// `text` with every byte that does not belong to a whole UTF-8 character replaced by U+FFFD:
@@ -206,7 +215,9 @@ void Server::dispatch(const json& message) {
     }
     const std::string method = methodIt->get<std::string>();
     static const json kNoParams = json::object();
-    const json& params = message.contains("params") ? message["params"] : kNoParams;
+    // A method that takes no params may be sent them as null, or without them.
+    const auto paramsIt = message.find("params");
+    const json& params = paramsIt == message.end() || paramsIt->is_null() ? kNoParams : *paramsIt;
 
     if (method == "exit") {
         exited_ = true;
@@ -252,7 +263,10 @@ json Server::call(const std::string& method, const json& params) {
     if (method == "textDocument/definition") return definition(params);
     if (method == "textDocument/references") return references(params);
     if (method == "textDocument/documentSymbol") return documentSymbol(params);
-    if (method == "textDocument/formatting") return formatting(params);
+    if (method == "textDocument/formatting") return formatting(params, false);
+    if (method == "textDocument/rangeFormatting") return formatting(params, true);
+    if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
+    if (method == "textDocument/codeAction") return codeAction(params);
     throw RequestError{MethodNotFound, "Unknown method " + method + "."};
 }
 
@@ -267,7 +281,11 @@ void Server::notify(const std::string& method, const json& params) {
         if (params.contains("settings") && params["settings"].is_object()) {
             const json& settings = params["settings"];
             applySettings(settings.contains("olvx") ? settings["olvx"] : settings);
-            for (auto& [uri, open] : documents_) open.changed = true;
+            for (auto& [uri, open] : documents_) {
+                open.changed = true;
+                open.scanned = false;
+                open.analyzed = false;
+            }
         }
     }
     // Every other notification (initialized, didSave, $/cancelRequest, ...) needs nothing.
@@ -305,8 +323,16 @@ json Server::initialize(const json& params) {
           {"definitionProvider", true},
           {"referencesProvider", true},
           {"documentSymbolProvider", true},
-          {"documentFormattingProvider", true}}},
-        {"serverInfo", {{"name", "olvx-lsp"}, {"version", kVersion}}},
+          {"documentFormattingProvider", true},
+          {"documentRangeFormattingProvider", true},
+          {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+          {"semanticTokensProvider",
+           {{"legend",
+             {{"tokenTypes",
+               {"macro", "function", "number", "string", "variable", "comment", "operator"}},
+              {"tokenModifiers", {"declaration"}}}},
+            {"full", true}}}}},
+        {"serverInfo", {{"name", "olvx-lsp"}, {"version", OLVX_LSP_VERSION}}},
     };
 }
 
@@ -314,19 +340,15 @@ void Server::applySettings(const json& settings) {
     if (!settings.is_object()) return;
     const json format = settings.contains("format") ? settings["format"] : settings;
     if (format.is_object()) {
+        // Formatting keeps every token as written: only the width and the indentation apply.
         layout_.lineWidth = clampedInt(format.value("lineWidth", json()), layout_.lineWidth);
         layout_.indent = clampedInt(format.value("indent", json()), layout_.indent);
-        const auto flag = [&](const char* name, bool& field) {
-            const json value = format.value(name, json());
-            if (value.is_boolean()) field = value.get<bool>();
-        };
-        flag("continuationMarks", layout_.continuationMarks);
-        flag("doubleQuotes", layout_.doubleQuotes);
-        flag("underscores", layout_.underscores);
-        flag("mixedCase", layout_.mixedCase);
     }
     compile_.warningLimit =
         clampedInt(settings.value("warningLimit", json()), compile_.warningLimit);
+    // The text is read as olvx --utf8 reads it: characters stored as their code page 437 bytes.
+    if (const json utf8 = settings.value("utf8", json()); utf8.is_boolean())
+        compile_.utf8 = utf8.get<bool>();
 }
 
 Server::OpenDocument* Server::find(const json& params) {
@@ -337,7 +359,7 @@ Server::OpenDocument* Server::find(const json& params) {
 
 const MacroText& Server::macrosOf(OpenDocument& open) {
     if (!open.scanned) {
-        open.macros = scanMacroText(open.document);
+        open.macros = scanMacroText(open.document, ScanOptions{compile_.utf8});
         open.scanned = true;
     }
     return open.macros;
@@ -346,10 +368,38 @@ const MacroText& Server::macrosOf(OpenDocument& open) {
 void Server::didOpen(const json& params) {
     const json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
+    const auto text = item.find("text");
+    if (text == item.end() || !text->is_string()) {
+        showMessage(kMessageError, "olvx-lsp cannot take " + uri + ": its text is not a string.");
+        return;
+    }
     OpenDocument open;
-    open.document = Document(item.at("text").get<std::string>(), encoding_);
+    open.document = Document(text->get<std::string>(), encoding_);
     open.version = item.value("version", 0LL);
+    warnIfBinary(uri, open.document.text());
     documents_.insert_or_assign(uri, std::move(open));
+}
+
+void Server::warnIfBinary(const std::string& uri, const std::string& text) {
+    // An editor shows the bytes of a binary macro file as Latin-1 characters, or as U+FFFD
+    // where they are no UTF-8; both begin with more than the header's bytes.
+    std::vector<std::uint8_t> bytes;
+    std::size_t i = 0;
+    while (i < text.size() && bytes.size() <= kMaxBinaryFileSize) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+            bytes.push_back(static_cast<std::uint8_t>(((c & 0x03) << 6) | (text[i + 1] & 0x3F)));
+            i += 2;
+        } else {
+            bytes.push_back(c);
+            ++i;
+        }
+    }
+    if (bytes.size() < kBinaryHeaderSize || bytes.size() > kMaxBinaryFileSize) return;
+    if (!writeText(bytes).ok) return;
+    showMessage(kMessageWarning, uri +
+                                     " is a binary macro file, not a text macro file: convert it "
+                                     "with `olvx <file> <text file> /T` to edit it.");
 }
 
 void Server::didChange(const json& params) {
@@ -370,6 +420,7 @@ void Server::didChange(const json& params) {
         open->version = item["version"].get<long long>();
     open->changed = true;
     open->scanned = false;
+    open->analyzed = false;
 }
 
 void Server::didClose(const json& params) {
@@ -386,29 +437,42 @@ void Server::idle() {
     }
 }
 
+const std::vector<PlacedDiagnostic>& Server::analysisOf(OpenDocument& open) {
+    if (!open.analyzed) {
+        Analysis analysis = analyze(open.document, macrosOf(open), compile_);
+        open.diagnostics = std::move(analysis.diagnostics);
+        open.tooLargeNow = analysis.tooLarge;
+        open.neededSize = analysis.neededSize;
+        open.neededAtLeast = analysis.neededAtLeast;
+        open.analyzed = true;
+    }
+    return open.diagnostics;
+}
+
+json Server::diagnosticJson(const PlacedDiagnostic& d) const {
+    return {{"range", {{"start", position(d.range.start)}, {"end", position(d.range.end)}}},
+            {"severity", d.severity == Severity::Error ? kSeverityError : kSeverityWarning},
+            {"source", "olvx"},
+            {"code", diagnosticCodeName(d.code)},
+            {"message", validUtf8(d.message)}};
+}
+
 void Server::publish(const std::string& uri, OpenDocument& open) {
     open.changed = false;
-    const Analysis analysis = analyze(open.document, macrosOf(open), compile_);
     json diagnostics = json::array();
-    for (const PlacedDiagnostic& d : analysis.diagnostics) {
-        diagnostics.push_back(
-            {{"range", {{"start", position(d.range.start)}, {"end", position(d.range.end)}}},
-             {"severity", d.severity == Severity::Error ? kSeverityError : kSeverityWarning},
-             {"source", "olvx"},
-             {"message", validUtf8(d.message)}});
-    }
+    for (const PlacedDiagnostic& d : analysisOf(open)) diagnostics.push_back(diagnosticJson(d));
     send_({{"jsonrpc", "2.0"},
            {"method", "textDocument/publishDiagnostics"},
            {"params",
             {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
-    if (analysis.tooLarge && !open.tooLarge) {
+    if (open.tooLargeNow && !open.tooLarge) {
         std::string size =
-            std::to_string(analysis.neededSize) + " / " + std::to_string(kMaxBinarySize) + " bytes";
+            std::to_string(open.neededSize) + " / " + std::to_string(kMaxBinaryFileSize) + " bytes";
         showMessage(kMessageWarning, "The macros take " +
-                                         std::string(analysis.neededAtLeast ? "at least " : "") +
-                                         size + ": more than a binary macro file can hold.");
+                                         std::string(open.neededAtLeast ? "at least " : "") + size +
+                                         ": more than a binary macro file can hold.");
     }
-    open.tooLarge = analysis.tooLarge;
+    open.tooLarge = open.tooLargeNow;
 }
 
 json Server::range(const Document& document, const Token& token) const {
@@ -419,6 +483,30 @@ json Server::range(const Document& document, const Token& token) const {
 json Server::location(const std::string& uri, const Document& document, const Token& token) const {
     return {{"uri", uri}, {"range", range(document, token)}};
 }
+
+namespace {
+
+/// A token that a word being typed may be: the cursor stands in it or right after it.
+bool isWord(ScanKind kind) {
+    switch (kind) {
+        case ScanKind::KeySpec:
+        case ScanKind::Command:
+        case ScanKind::UnknownName:
+        case ScanKind::Number:
+        case ScanKind::CharCode:
+        case ScanKind::LabelDef:
+        case ScanKind::LabelRef:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isAmpersand(const Document& document, const Token& token) {
+    return token.kind == ScanKind::Punctuation && MacroText::textOf(document, token) == "&";
+}
+
+}  // namespace
 
 json Server::completion(const json& params) {
     OpenDocument* open = find(params);
@@ -440,85 +528,81 @@ json Server::completion(const json& params) {
     };
     json items = json::array();
 
-    // The first token of a line, in column 1, is a key spec unless the line before continues.
-    const bool continued = line > 0 && [&] {
-        std::string_view before = document.line(line - 1);
-        while (!before.empty() && isBlankByte(static_cast<unsigned char>(before.back())))
-            before.remove_suffix(1);
-        return !before.empty() && before.back() == '&';
-    }();
-    const std::string_view typed = content.substr(0, byte);
-    const bool inKeySpec = !continued && !typed.empty() && typed[0] != '*' &&
-                           std::none_of(typed.begin(), typed.end(), [](char c) {
-                               return isBlankByte(static_cast<unsigned char>(c));
-                           });
-    if (inKeySpec || (byte == 0 && !continued)) {
+    // In a key spec, or at the start of a line that the line before does not continue.
+    const std::size_t keyEnd = macros.keySpecEnd(document, line);
+    const long lastBefore = macros.tokenBefore(line, 0);
+    const bool continued =
+        lastBefore >= 0 && macros.tokens[static_cast<std::size_t>(lastBefore)].line + 1 == line &&
+        isAmpersand(document, macros.tokens[static_cast<std::size_t>(lastBefore)]);
+    if ((keyEnd != std::string_view::npos && byte <= keyEnd) || (byte == 0 && !continued)) {
+        const std::string_view typed = content.substr(0, byte);
         const std::size_t from =
             typed.rfind('_') == std::string_view::npos ? 0 : typed.rfind('_') + 1;
         const std::string_view prefix = typed.substr(from);
-        for (const KeyInfo& key : keys()) {
-            if (!lowerStartsWith(key.name, prefix)) continue;
+        for (const KeyInfo& key : keyTable()) {
+            if (!lowerStartsWith(key.name, prefix) || nearestKey(key.name) != &key) continue;
             items.push_back({{"label", key.name},
                              {"kind", kCompletionConstant},
-                             {"detail", "key code " + std::to_string(key.code)},
+                             {"detail", "key code " + std::to_string(key.keyCode)},
                              {"textEdit", edit(from, key.name)}});
         }
         return items;
     }
 
-    if (byte > 0) {
-        const long inside = macros.tokenAt(line, byte - 1);
-        if (inside >= 0) {
-            const Token& token = macros.tokens[static_cast<std::size_t>(inside)];
-            if (token.kind == TokenKind::Comment) return items;
-            if (token.kind == TokenKind::String && (token.unclosed || byte < token.end))
-                return items;
-        }
+    const long inside = byte > 0 ? macros.tokenAt(line, byte - 1) : -1;
+    const Token* here = inside >= 0 ? &macros.tokens[static_cast<std::size_t>(inside)] : nullptr;
+    if (here != nullptr) {
+        if (here->kind == ScanKind::Comment || here->kind == ScanKind::Skipped) return items;
+        if (here->kind == ScanKind::String && (here->unclosed || byte < here->end)) return items;
+        if (here->kind == ScanKind::Number || here->kind == ScanKind::CharCode) return items;
+        if (!isWord(here->kind)) here = nullptr;
     }
-    std::size_t from = byte;
-    while (from > 0 && isWordByte(static_cast<unsigned char>(content[from - 1]))) --from;
+    const std::size_t from = here != nullptr ? here->begin : byte;
     const std::string_view prefix = content.substr(from, byte - from);
 
     // After a jump, the next token other than a string or `&` names its label.
+    bool wantsLabel = here != nullptr && here->kind == ScanKind::LabelRef;
     long previous = macros.tokenBefore(line, from);
-    while (previous >= 0) {
+    while (!wantsLabel && previous >= 0) {
         const Token& token = macros.tokens[static_cast<std::size_t>(previous)];
-        const bool ampersand = token.kind == TokenKind::Other &&
-                               document.line(token.line).substr(token.begin, 1) == "&";
-        if (token.kind != TokenKind::String && !ampersand) break;
+        if (token.kind != ScanKind::String && !isAmpersand(document, token)) break;
         --previous;
     }
-    if (previous >= 0) {
+    int definitionIndex = here != nullptr ? here->definition : -1;
+    if (!wantsLabel && previous >= 0) {
         const Token& token = macros.tokens[static_cast<std::size_t>(previous)];
-        const std::string_view word =
-            document.line(token.line).substr(token.begin, token.end - token.begin);
-        const CommandInfo* command = token.kind == TokenKind::Command ? findCommand(word) : nullptr;
-        if (command != nullptr && command->operand == Operand::Label && token.definition >= 0) {
-            const Definition& definition =
-                macros.definitions[static_cast<std::size_t>(token.definition)];
-            std::vector<std::string> seen;
-            for (const Label& label : definition.labels) {
-                if (std::find(seen.begin(), seen.end(), label.name) != seen.end()) continue;
-                seen.push_back(label.name);
-                if (!lowerStartsWith(label.name, prefix)) continue;
-                const int labelLine = static_cast<int>(macros.tokens[label.tokenIndex].line) + 1;
-                items.push_back({{"label", label.name},
-                                 {"kind", kCompletionReference},
-                                 {"detail", "label defined at line " + std::to_string(labelLine)},
-                                 {"textEdit", edit(from, label.name)}});
-            }
-            return items;
-        }
+        const CommandInfo* command =
+            token.kind == ScanKind::Command ? commandNamed(token.tableName) : nullptr;
+        wantsLabel = command != nullptr && command->operand == Operand::Label;
+        definitionIndex = token.definition;
     }
-    if (!prefix.empty() &&
-        (prefix[0] == '#' || prefix[0] == '\\' || (prefix[0] >= '0' && prefix[0] <= '9')))
+    if (wantsLabel) {
+        if (definitionIndex < 0) return items;
+        const Definition& definition =
+            macros.definitions[static_cast<std::size_t>(definitionIndex)];
+        std::vector<std::string> seen;
+        for (const Label& label : definition.labels) {
+            if (std::find(seen.begin(), seen.end(), label.name) != seen.end()) continue;
+            seen.push_back(label.name);
+            if (!lowerStartsWith(label.name, prefix)) continue;
+            const int labelLine = static_cast<int>(macros.tokens[label.tokenIndex].line) + 1;
+            items.push_back({{"label", label.name},
+                             {"kind", kCompletionReference},
+                             {"detail", "label defined at line " + std::to_string(labelLine)},
+                             {"textEdit", edit(from, label.name)}});
+        }
         return items;
-    for (const CommandInfo& command : commands()) {
-        if (!commandStartsWith(command.name, prefix)) continue;
-        items.push_back({{"label", command.name},
-                         {"kind", kCompletionFunction},
-                         {"detail", commandDetail(command)},
-                         {"textEdit", edit(from, command.name)}});
+    }
+    // A typed `_` leaves the choice to the editor's own matching.
+    const bool filter = prefix.find('_') == std::string_view::npos;
+    for (const CommandInfo& command : commandTable()) {
+        if (filter && !lowerStartsWith(command.name, prefix)) continue;
+        items.push_back(
+            {{"label", command.name},
+             {"kind", kCompletionFunction},
+             {"detail", commandDetail(command)},
+             {"documentation", {{"kind", "markdown"}, {"value", commandHover(command)}}},
+             {"textEdit", edit(from, command.name)}});
     }
     return items;
 }
@@ -536,32 +620,33 @@ json Server::hover(const json& params) {
     if (index < 0 && byte > 0) index = macros.tokenAt(line, byte - 1);
     if (index < 0) return nullptr;
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    const std::string_view text = document.line(line).substr(token.begin, token.end - token.begin);
+    const std::string_view text = MacroText::textOf(document, token);
+    const std::size_t keyEnd = macros.keySpecEnd(document, line);
     std::string value;
     switch (token.kind) {
-        case TokenKind::KeySpec: {
-            // The key name under the cursor: key names are joined by `_`.
-            std::size_t start = 0;
-            int names = 0;
-            for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-                if (text[i] == '_') {
-                    start = i + 1;
-                    ++names;
-                }
+        case ScanKind::KeySpec:
+            value = keyHover(text, token);
+            break;
+        case ScanKind::UnknownName:
+            if (keyEnd != std::string_view::npos && token.begin < keyEnd) {
+                value = "`" + std::string(text) + "`: unknown key";
+                if (const KeyInfo* key = nearestKey(text))
+                    value += "; did you mean `" + std::string(key->name) + "`?";
+            } else {
+                value = "`" + std::string(text) + "`: unknown command";
+                if (const CommandInfo* command = nearestCommand(text))
+                    value += "; did you mean **" + std::string(command->name) + "**?";
             }
-            const std::size_t end = std::min(text.find('_', start), text.size());
-            const std::string_view name = text.substr(start, end - start);
-            value = keyDescription(name, keyName(name, names > 0));
             break;
-        }
-        case TokenKind::Command: {
-            const CommandInfo* command = findCommand(text);
-            value = "**" + std::string(command->name) + "**: command, " + commandDetail(*command);
-            break;
-        }
-        case TokenKind::LabelDef:
-        case TokenKind::LabelRef: {
-            const std::string name = normalizeLabel(text);
+        case ScanKind::Command:
+            if (const CommandInfo* command = commandNamed(token.tableName)) {
+                value = commandHover(*command);
+                break;
+            }
+            return nullptr;
+        case ScanKind::LabelDef:
+        case ScanKind::LabelRef: {
+            const std::string name = labelName(text);
             value = "label `" + name + "`: not defined in this macro";
             if (token.definition >= 0) {
                 for (const Label& label :
@@ -574,15 +659,13 @@ json Server::hover(const json& params) {
             }
             break;
         }
-        case TokenKind::Number: {
-            const int count = leadingNumber(text);
-            value =
-                "repeat count " + std::to_string(count) + ": RepeatCmd, the count less one, Return";
+        case ScanKind::Number:
+            value = "`" + std::string(text) + "`: repeat count " + std::to_string(token.code) +
+                    " of the item before (2 to 10000): RepeatCmd, the count less one, Return";
             break;
-        }
-        case TokenKind::CharCode:
-            value = "character code " + std::to_string(leadingNumber(text.substr(1))) +
-                    ": InputCh and the character";
+        case ScanKind::CharCode:
+            value = "`" + std::string(text) + "`: character code " + std::to_string(token.code) +
+                    " (0 to 255): InputCh and that character";
             break;
         default:
             return nullptr;
@@ -591,49 +674,47 @@ json Server::hover(const json& params) {
             {"range", range(document, token)}};
 }
 
-json Server::definition(const json& params) {
-    OpenDocument* open = find(params);
-    if (open == nullptr) return nullptr;
-    const MacroText& macros = macrosOf(*open);
-    const Document& document = open->document;
+const Token* Server::labelTokenAt(const json& params, OpenDocument& open) {
+    const MacroText& macros = macrosOf(open);
+    const Document& document = open.document;
     const Position at = positionOf(params.at("position"));
     if (at.line >= static_cast<long long>(document.lineCount())) return nullptr;
     const auto line = static_cast<std::size_t>(at.line);
     const long index = macros.tokenAt(line, document.offsetAt(at) - document.lineStart(line));
     if (index < 0) return nullptr;
     const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) ||
+    if ((token.kind != ScanKind::LabelDef && token.kind != ScanKind::LabelRef) ||
         token.definition < 0)
         return nullptr;
-    const std::string name =
-        normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
+    return &token;
+}
+
+json Server::definition(const json& params) {
+    OpenDocument* open = find(params);
+    if (open == nullptr) return nullptr;
+    const Token* token = labelTokenAt(params, *open);
+    if (token == nullptr) return nullptr;
+    const MacroText& macros = open->macros;
+    const std::string name = labelName(MacroText::textOf(open->document, *token));
     const std::string uri = params["textDocument"]["uri"].get<std::string>();
     for (const Label& label :
-         macros.definitions[static_cast<std::size_t>(token.definition)].labels) {
-        if (label.name == name) return location(uri, document, macros.tokens[label.tokenIndex]);
+         macros.definitions[static_cast<std::size_t>(token->definition)].labels) {
+        if (label.name == name)
+            return location(uri, open->document, macros.tokens[label.tokenIndex]);
     }
     return nullptr;
 }
 
 json Server::references(const json& params) {
     OpenDocument* open = find(params);
-    if (open == nullptr) return json::array();
-    const MacroText& macros = macrosOf(*open);
-    const Document& document = open->document;
-    const Position at = positionOf(params.at("position"));
     json result = json::array();
-    if (at.line >= static_cast<long long>(document.lineCount())) return result;
-    const auto line = static_cast<std::size_t>(at.line);
-    const long index = macros.tokenAt(line, document.offsetAt(at) - document.lineStart(line));
-    if (index < 0) return result;
-    const Token& token = macros.tokens[static_cast<std::size_t>(index)];
-    if ((token.kind != TokenKind::LabelDef && token.kind != TokenKind::LabelRef) ||
-        token.definition < 0)
-        return result;
-    const std::string name =
-        normalizeLabel(document.line(line).substr(token.begin, token.end - token.begin));
+    if (open == nullptr) return result;
+    const Token* token = labelTokenAt(params, *open);
+    if (token == nullptr) return result;
+    const MacroText& macros = open->macros;
+    const std::string name = labelName(MacroText::textOf(open->document, *token));
     const std::string uri = params["textDocument"]["uri"].get<std::string>();
-    const Definition& scope = macros.definitions[static_cast<std::size_t>(token.definition)];
+    const Definition& scope = macros.definitions[static_cast<std::size_t>(token->definition)];
     const bool declarations =
         params.value("/context/includeDeclaration"_json_pointer, json(true)) == json(true);
     std::vector<std::size_t> found;
@@ -644,7 +725,7 @@ json Server::references(const json& params) {
     for (const Label& label : scope.references)
         if (label.name == name) found.push_back(label.tokenIndex);
     std::sort(found.begin(), found.end());
-    for (std::size_t i : found) result.push_back(location(uri, document, macros.tokens[i]));
+    for (std::size_t i : found) result.push_back(location(uri, open->document, macros.tokens[i]));
     return result;
 }
 
@@ -659,35 +740,52 @@ json Server::documentSymbol(const json& params) {
         json children = json::array();
         for (const Label& label : definition.labels) {
             const Token& token = macros.tokens[label.tokenIndex];
-            std::string_view name =
-                document.line(token.line).substr(token.begin, token.end - token.begin);
+            std::string_view name = MacroText::textOf(document, token);
             if (name.size() > 1) name.remove_suffix(1);
             children.push_back({{"name", name},
                                 {"kind", kSymbolConstant},
                                 {"range", range(document, token)},
                                 {"selectionRange", range(document, token)}});
         }
-        const std::string_view name =
-            document.line(key.line).substr(key.begin, key.end - key.begin);
+        const std::string_view keyLine = document.line(key.line);
+        const std::size_t keyEnd = macros.keySpecEnd(document, key.line);
+        const std::string_view name = keyEnd == std::string_view::npos
+                                          ? MacroText::textOf(document, key)
+                                          : keyLine.substr(0, keyEnd);
         const Position end =
             document.positionAt(definition.lastLine, document.line(definition.lastLine).size());
         result.push_back(
-            {{"name", name},
+            {{"name", name.empty() ? std::string_view("?") : name},
              {"detail", "macro"},
              {"kind", kSymbolFunction},
              {"range",
               {{"start", position(document.positionAt(key.line, 0))}, {"end", position(end)}}},
-             {"selectionRange", range(document, key)},
+             {"selectionRange",
+              {{"start", position(document.positionAt(key.line, 0))},
+               {"end", position(document.positionAt(key.line, name.size()))}}},
              {"children", std::move(children)}});
     }
     return result;
 }
 
-json Server::formatting(const json& params) {
+json Server::formatting(const json& params, bool ranged) {
     OpenDocument* open = find(params);
     if (open == nullptr) return json::array();
     const Document& document = open->document;
-    const FormatResult result = formatDocument(document, macrosOf(*open), layout_, compile_);
+    std::size_t first = 0;
+    std::size_t last = SIZE_MAX;
+    if (ranged) {
+        const json& range = params.at("range");
+        const Position start = positionOf(range.at("start"));
+        const Position end = positionOf(range.at("end"));
+        first = static_cast<std::size_t>(std::min(start.line, end.line));
+        last = static_cast<std::size_t>(std::max(start.line, end.line));
+        // A range that ends at the start of a line leaves that line out.
+        const Position& later = start.line > end.line ? start : end;
+        if (last > first && later.character == 0) --last;
+    }
+    const FormatResult result =
+        formatDocument(document, macrosOf(*open), layout_, compile_, first, last);
     if (!result.formatted) {
         showMessage(kMessageWarning, result.refusal);
         return json::array();
@@ -697,16 +795,140 @@ json Server::formatting(const json& params) {
                {"method", "window/logMessage"},
                {"params",
                 {{"type", kMessageInfo},
-                 {"message",
-                  std::to_string(result.keptAsWritten) +
-                      " macro(s) kept as written: comments, empty lines or warnings inside."}}}});
-    if (result.text == document.text()) return json::array();
-    const std::size_t last = document.lineCount() - 1;
-    const Position end = document.positionAt(last, document.line(last).size());
-    json edit = {{"range", {{"start", position({0, 0})}, {"end", position(end)}}},
-                 {"newText", result.text}};
-    (void)kMessageError;
-    return json::array({edit});
+                 {"message", std::to_string(result.keptAsWritten) +
+                                 " line(s) kept as written: laid out they would compile "
+                                 "otherwise."}}}});
+    json edits = json::array();
+    for (const LineEdit& edit : result.edits) {
+        edits.push_back(
+            {{"range",
+              {{"start", position(document.positionAt(edit.line, 0))},
+               {"end", position(document.positionAt(edit.line, document.line(edit.line).size()))}}},
+             {"newText", edit.text}});
+    }
+    return edits;
+}
+
+json Server::semanticTokens(const json& params) {
+    OpenDocument* open = find(params);
+    json data = json::array();
+    if (open == nullptr) return {{"data", data}};
+    const Document& document = open->document;
+    long long lastLine = 0;
+    long long lastStart = 0;
+    for (const Token& token : macrosOf(*open).tokens) {
+        auto [type, modifiers] = kColours[static_cast<std::size_t>(token.kind)];
+        // A single character other than the continuation mark names no command.
+        if (token.kind == ScanKind::Punctuation && !isAmpersand(document, token)) type = -1;
+        if (type < 0 || token.end <= token.begin) continue;
+        const Position start = document.positionAt(token.line, token.begin);
+        const Position end = document.positionAt(token.line, token.end);
+        data.push_back(start.line - lastLine);
+        data.push_back(start.line == lastLine ? start.character - lastStart : start.character);
+        data.push_back(end.character - start.character);
+        data.push_back(type);
+        data.push_back(modifiers);
+        lastLine = start.line;
+        lastStart = start.character;
+    }
+    return {{"data", std::move(data)}};
+}
+
+json Server::codeAction(const json& params) {
+    OpenDocument* open = find(params);
+    json actions = json::array();
+    if (open == nullptr) return actions;
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const json& wanted = params.at("range");
+    const Position from = positionOf(wanted.at("start"));
+    const Position to = positionOf(wanted.at("end"));
+    const Document& document = open->document;
+    const MacroText& macros = macrosOf(*open);
+    const auto inRange = [&](const Range& r) {
+        const auto before = [](const Position& a, const Position& b) {
+            return a.line < b.line || (a.line == b.line && a.character < b.character);
+        };
+        return !before(r.end, from) && !before(to, r.start);
+    };
+    const auto action = [&](const std::string& title, const PlacedDiagnostic& d, Range where,
+                            const std::string& text) {
+        json edit = {{"range", {{"start", position(where.start)}, {"end", position(where.end)}}},
+                     {"newText", text}};
+        actions.push_back({{"title", title},
+                           {"kind", "quickfix"},
+                           {"isPreferred", true},
+                           {"diagnostics", json::array({diagnosticJson(d)})},
+                           {"edit", {{"changes", {{uri, json::array({edit})}}}}}});
+    };
+    for (const PlacedDiagnostic& d : analysisOf(*open)) {
+        if (!inRange(d.range)) continue;
+        const std::size_t line = static_cast<std::size_t>(d.range.start.line);
+        if (line >= document.lineCount()) continue;
+        const std::size_t begin = document.offsetAt(d.range.start) - document.lineStart(line);
+        const std::size_t end = document.offsetAt(d.range.end) - document.lineStart(line);
+        const std::string_view written = document.line(line).substr(begin, end - begin);
+        const long index = macros.tokenAt(line, begin);
+        const Token* token = index >= 0 ? &macros.tokens[static_cast<std::size_t>(index)] : nullptr;
+        switch (d.code) {
+            case DiagnosticCode::UnknownCommand:
+                if (const CommandInfo* command = nearestCommand(written))
+                    action("Replace by " + std::string(command->name), d, d.range,
+                           std::string(command->name));
+                break;
+            case DiagnosticCode::UnknownKey:
+                if (const KeyInfo* key = nearestKey(written))
+                    action("Replace by " + std::string(key->name), d, d.range,
+                           std::string(key->name));
+                break;
+            case DiagnosticCode::UnclosedString:
+                // The string that runs to the end of the message's line.
+                for (long k = macros.tokenBefore(line + 1, 0); k >= 0; --k) {
+                    const Token& string = macros.tokens[static_cast<std::size_t>(k)];
+                    if (string.line != line) break;
+                    if (string.kind != ScanKind::String || !string.unclosed) continue;
+                    const std::string quote(1, document.line(line)[string.begin]);
+                    const Position at = document.positionAt(line, string.end);
+                    action("Close the string with " + quote, d, {at, at}, quote);
+                    break;
+                }
+                break;
+            case DiagnosticCode::LabelNotFound:
+                if (token != nullptr && token->kind == ScanKind::LabelRef &&
+                    token->definition >= 0) {
+                    // The label goes after the definition's last item, before any comment.
+                    const Definition& definition =
+                        macros.definitions[static_cast<std::size_t>(token->definition)];
+                    const Token* lastItem = nullptr;
+                    for (std::size_t k = definition.keyToken; k < macros.tokens.size(); ++k) {
+                        const Token& t = macros.tokens[k];
+                        if (t.definition != token->definition) break;
+                        if (t.kind != ScanKind::Comment && t.kind != ScanKind::Skipped)
+                            lastItem = &t;
+                    }
+                    if (lastItem == nullptr) break;
+                    std::string name(MacroText::textOf(document, *token));
+                    if (!name.empty() && name.back() == ':') name.pop_back();
+                    const Position at = document.positionAt(lastItem->line, lastItem->end);
+                    action("Define the label " + name + " at the end of the macro", d, {at, at},
+                           " " + name + ":");
+                }
+                break;
+            case DiagnosticCode::TwoKeyMacro: {
+                const std::size_t keyEnd = macros.keySpecEnd(document, line);
+                if (keyEnd == std::string_view::npos || index < 0) break;
+                const Token& first = macros.tokens[static_cast<std::size_t>(index)];
+                if (first.kind != ScanKind::KeySpec || first.begin != 0) break;
+                const std::string_view key = MacroText::textOf(document, first);
+                action("Assign the macro to " + std::string(key) + " alone", d,
+                       {document.positionAt(line, 0), document.positionAt(line, keyEnd)},
+                       std::string(key));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return actions;
 }
 
 }  // namespace olvx::lsp

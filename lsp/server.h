@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
 #include "document.h"
+#include "formatting.h"
 #include "macro_text.h"
 
 namespace olvx::lsp {
@@ -52,7 +54,12 @@ class Server {
         bool changed = true;
         bool scanned = false;
         MacroText macros;
-        bool tooLarge = false;
+        bool analyzed = false;  ///< `diagnostics` are those of the text as it is
+        std::vector<PlacedDiagnostic> diagnostics;
+        bool tooLargeNow = false;
+        std::size_t neededSize = 0;
+        bool neededAtLeast = false;
+        bool tooLarge = false;  ///< as last said to the user
     };
 
     void dispatch(const json& message);
@@ -72,8 +79,15 @@ class Server {
     json definition(const json& params);
     json references(const json& params);
     json documentSymbol(const json& params);
-    json formatting(const json& params);
+    json formatting(const json& params, bool ranged);
+    json semanticTokens(const json& params);
+    json codeAction(const json& params);
     void publish(const std::string& uri, OpenDocument& open);
+    void warnIfBinary(const std::string& uri, const std::string& text);
+    const std::vector<PlacedDiagnostic>& analysisOf(OpenDocument& open);
+    json diagnosticJson(const PlacedDiagnostic& d) const;
+    /// The label token at the request's position, or nullptr.
+    const Token* labelTokenAt(const json& params, OpenDocument& open);
 
     OpenDocument* find(const json& params);
     const MacroText& macrosOf(OpenDocument& open);
@@ -85,7 +99,7 @@ class Server {
     bool shutdown_ = false;
     bool exited_ = false;
     PositionEncoding encoding_ = PositionEncoding::Utf16;
-    TextOptions layout_;
+    Layout layout_;
     CompileOptions compile_;
     std::map<std::string, OpenDocument> documents_;
 };

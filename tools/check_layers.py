@@ -44,21 +44,6 @@ CORE = {"codes", "vocab", "format", "diag", "compiler", "textout", "olvx"}
 # files; its tests may use the test support of tests/ as well.
 SURFACES = ("lsp", "web")
 
-# Faults that are known and being mended, as (file, included name): each is reported as a note
-# while it is there, and the note says when the entry is no longer needed.
-KNOWN_INCLUDES = {
-    # The language server still takes its vocabulary from the command and key tables directly;
-    # these go when it takes them from the public API.
-    ("lsp/vocabulary.cpp", "vocab/command_table.h"),
-    ("lsp/vocabulary.cpp", "vocab/key_table.h"),
-}
-# Known cycles of files, each as the set of the files (without extension) that form it; a cycle
-# among some of them is known too, one that takes in any other file is not.
-KNOWN_CYCLES = {
-    # The line scanner's fast path uses the reader's types, and the reader calls it.
-    frozenset({"src/compiler/line_scan", "src/compiler/source_reader"}),
-}
-
 # Headers that reach files, directories, processes or the console.
 HOST_HEADERS = re.compile(
     r"^(cstdio|stdio\.h|iostream|istream|ostream|fstream|filesystem|unistd\.h|fcntl\.h|"
@@ -212,12 +197,10 @@ def unit_of(rel):
 
 
 def check(root):
-    """The faults of the tree, and notes on known faults."""
+    """The faults of the tree."""
     faults = []
-    notes = []
     module_edges = {}
     file_edges = {}
-    known_seen = set()
     for rel in source_files(root):
         module = module_of(rel)
         if module is None:
@@ -242,10 +225,7 @@ def check(root):
                     file_edges.setdefault(unit_of(rel), set()).add(unit_of(target))
                 if module in SURFACES:
                     fault = surface_fault(module, test, target, name)
-                    if fault and (rel, name) in KNOWN_INCLUDES:
-                        known_seen.add((rel, name))
-                        notes.append(f"{rel}:{number}: known: {fault}")
-                    elif fault:
+                    if fault:
                         faults.append(f"{rel}:{number}: {fault}")
                     continue
                 used = included_module(name)
@@ -267,18 +247,8 @@ def check(root):
         others = sorted(group - set(cycle))
         if others:
             text += " (and round " + ", ".join(others) + ")"
-        if any(group <= known for known in KNOWN_CYCLES):
-            notes.append("known: " + text)
-        else:
-            faults.append(text)
-    for rel, name in sorted(KNOWN_INCLUDES - known_seen):
-        notes.append(f"{rel} no longer includes {name}: its entry in KNOWN_INCLUDES can go")
-    for known in sorted(KNOWN_CYCLES, key=sorted):
-        if any(group & known for group in groups):
-            continue
-        notes.append(f"no cycle of {', '.join(sorted(known))} any more: its entry in "
-                     "KNOWN_CYCLES can go")
-    return faults, notes
+        faults.append(text)
+    return faults
 
 
 def surface_fault(surface, test, target, name):
@@ -300,9 +270,7 @@ def surface_fault(surface, test, target, name):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(
         os.path.abspath(__file__)))
-    faults, notes = check(root)
-    for note in notes:
-        print("note:", note)
+    faults = check(root)
     for fault in faults:
         print(fault)
     if faults:

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The layering check passes on the tree as it is, and fails, naming the fault, on a copy of it
 into which a forbidden include, a cycle between modules or between files, a header of src/ in
-the language server or the page, or a file-system header in the core has been put back; and it
-says when a known fault it lets pass is gone.
+the language server or the page, or a file-system header in the core has been put back.
 
     tools/check_layers_test.py [ROOT]
 """
@@ -80,7 +79,7 @@ CASES = [
      [("src/vocab/key_table.h", '"vocab/letter_case.h"'),
       ("src/vocab/letter_case.h", '"vocab/key_table.h"')],
      ["include cycle: src/vocab/key_table -> src/vocab/letter_case -> src/vocab/key_table"]),
-    ("a known cycle taking in one more file",
+    ("a cycle of three headers",
      [("src/compiler/line_scan.h", '"compiler/labels.h"'),
       ("src/compiler/labels.h", '"compiler/source_reader.h"')],
      ["include cycle: ", "src/compiler/labels"]),
@@ -88,9 +87,9 @@ CASES = [
      [("lsp/server.cpp", '"compiler/labels.h"')],
      ["lsp/server.cpp", "lsp may include only the public API",
       "not compiler/labels.h (src/compiler/labels.h)"]),
-    ("the known include of the language server joined by another",
-     [("lsp/vocabulary.cpp", '"vocab/letter_case.h"')],
-     ["lsp/vocabulary.cpp", "not vocab/letter_case.h"]),
+    ("the language server including a table of the core",
+     [("lsp/macro_text.cpp", '"vocab/letter_case.h"')],
+     ["lsp/macro_text.cpp", "not vocab/letter_case.h"]),
     ("the page including the driver",
      [("web/olvx_web.cpp", '"driver/run_flow.h"')],
      ["web/olvx_web.cpp", "web may include only the public API", "not driver/run_flow.h"]),
@@ -105,27 +104,6 @@ CASES = [
      [("lsp/document.h", '"server.h"')],
      ["include cycle: ", "lsp/document -> lsp/server -> "]),
 ]
-
-
-def known_faults_mended():
-    """With the known include of the language server gone, the check passes and says that the
-    entry that let it pass can go."""
-    failures = []
-    with tempfile.TemporaryDirectory(prefix="olvx-layers-") as root:
-        copy_tree(root)
-        removed = [remove_includes(root, "lsp/vocabulary.cpp", name)
-                   for name in ("vocab/command_table.h", "vocab/key_table.h")]
-        removed.append(remove_includes(root, "src/driver/command_line.cpp", "driver/prompts.h"))
-        if not all(removed):
-            return failures  # mended in the tree itself: nothing to take out
-        code, out = run_check(root)
-        if code != 0:
-            failures.append(f"known faults mended: the check fails (exit {code}):\n{out}")
-        for text in ("lsp/vocabulary.cpp no longer includes vocab/command_table.h",
-                     "no cycle of src/driver/command_line, src/driver/prompts any more"):
-            if text not in out:
-                failures.append(f"known faults mended: no '{text}' in:\n{out}")
-    return failures
 
 
 def main():
@@ -148,7 +126,6 @@ def main():
             for text in expected:
                 if text not in out:
                     failures.append(f"{name}: no '{text}' in:\n{out}")
-    failures.extend(known_faults_mended())
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(CASES)} cases, {len(failures)} failure(s)")

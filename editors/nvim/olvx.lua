@@ -3,13 +3,27 @@
 --   vim.opt.runtimepath:append("/path/to/olvx/editors/vim")
 --   dofile("/path/to/olvx/editors/nvim/olvx.lua")
 -- vim.g.olvx_lsp_cmd overrides the command ({ "olvx-lsp" }); vim.g.olvx_lsp_settings holds the
--- settings (warningLimit, format = { lineWidth, indent, continuationMarks, doubleQuotes,
--- underscores, mixedCase }).
+-- settings (warningLimit, utf8, format = { lineWidth, indent }). The olvx package installs this file
+-- as a plugin of Neovim, with the file type and syntax of editors/vim.
+
+-- Installed as a plugin (share/nvim/site/plugin) and perhaps loaded again from init.lua: one
+-- autocommand is enough.
+if vim.g.loaded_olvx_lsp then return end
+vim.g.loaded_olvx_lsp = true
 
 local function start(buf)
+  local cmd = vim.g.olvx_lsp_cmd or { "olvx-lsp" }
+  if vim.fn.executable(cmd[1]) ~= 1 then
+    if not vim.g.olvx_lsp_missing_told then
+      vim.g.olvx_lsp_missing_told = true
+      vim.notify("olvx-lsp was not found (" .. cmd[1] .. "): install the olvx package, or set "
+        .. "vim.g.olvx_lsp_cmd to the program", vim.log.levels.WARN)
+    end
+    return
+  end
   local config = {
     name = "olvx-lsp",
-    cmd = vim.g.olvx_lsp_cmd or { "olvx-lsp" },
+    cmd = cmd,
     root_dir = vim.fn.fnamemodify(vim.api.nvim_buf_get_name(buf), ":p:h"),
     init_options = vim.g.olvx_lsp_settings or vim.empty_dict(),
   }

@@ -41,6 +41,8 @@ enum class DiagnosticCode : std::uint16_t {
     OutOfMemory,         ///< "out-of-memory": Not enough memory.
     UnsupportedOpcode,   ///< "unsupported-opcode": Unsupported op-code <n> in binary macro input.
     IncompleteCommand,   ///< "incomplete-command": Incomplete <command> at end of macro body.
+    IgnoredInsideMacro,  ///< "ignored-inside-macro": <x> ignored inside macro.
+    MainNotValid,        ///< "main-not-valid": <Main> not valid in external macros, skipped.
 };
 
 /// The kebab-case name of `code` ("unknown-command"); "other" for a value out of range.

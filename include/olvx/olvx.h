@@ -176,33 +176,43 @@ std::string commandWordForm(std::string_view word);
 // The tokens of a text macro file, cut exactly as the compiler cuts them.
 
 enum class ScanKind : std::uint8_t {
-    KeySpec,      ///< a key name of a definition's key spec (column 1 on)
+    KeySpec,      ///< a key name of a definition's key spec (column 1 on) that names a key
     Command,      ///< a known command name
-    UnknownName,  ///< a word that names no command (or no key, in a key spec)
+    UnknownName,  ///< a word that names no command (or no key, in a key spec; "main" too)
     Number,       ///< a repeat count
-    CharCode,     ///< a character code (`#n`)
+    CharCode,     ///< a character code (`#n` or `\n`)
     LabelDef,     ///< a label's definition, `name:`
-    LabelRef,     ///< the label a jump names
-    String,       ///< a quoted string, its quotes included
+    LabelRef,     ///< the label a jump names (whatever it looks like: a word or one character)
+    String,       ///< a quoted string, its quotes included; after isCurrChar, the quote, the
+                  ///< one character taken and what stood where the closing quote belongs
     Comment,      ///< a comment, to the end of its line
-    Punctuation,  ///< any other single character the compiler reads (`&`, `;`, ...)
-    Skipped,      ///< text the compiler passes over (lines before the first key spec, the
-                  ///< part of a line past the length the reader takes)
+    Punctuation,  ///< any other single character the compiler reads (`&`, `;`, ...), and the
+                  ///< `_` between the key names of a key spec
+    Skipped,      ///< text the compiler passes over: a line, from its first token on, that
+                  ///< begins no definition (before the first key spec, or after a key spec
+                  ///< that names no key), and the keys of a key spec after the second
 };
 
 struct ScannedToken {
     ScanKind kind;
-    int line;            ///< from 1
+    /// From 1, counted as the compiler counts lines: the rest of a line longer than
+    /// kMaxTextLineLength bytes is read as the lines that follow it. (Messages show the low 16
+    /// bits of the count.)
+    int line;
     int column;          ///< from 1, as diagnostics count columns
     std::size_t offset;  ///< byte offset in the text
     std::size_t length;  ///< bytes
-    /// For a Command its opcode, for a KeySpec its key code; -1 otherwise.
+    /// For a Command its opcode, for a KeySpec its key code, for a Number or a CharCode the
+    /// number as the compiler reads it (decimal digits kept in 16 bits, taken as signed); -1
+    /// otherwise.
     int code = -1;
     /// The table's spelling of a Command or a KeySpec; empty otherwise.
     std::string_view tableName{};
-    /// For a String: it runs to the end of its line without a closing quote.
+    /// For a String: it runs to the end of its line without a closing quote (after isCurrChar:
+    /// no closing quote right after the character).
     bool unclosed = false;
-    /// The index of the definition it belongs to, counted from 0; -1 before the first.
+    /// The index of the definition it belongs to, counted from 0; -1 before the first. Every
+    /// key spec begins one, a key spec that names no key too.
     int definition = -1;
 };
 
@@ -210,7 +220,30 @@ struct ScanOptions {
     bool utf8 = false;  ///< read as CompileOptions::utf8 does
 };
 
-/// Every token of `text` in order, as the compiler reads them.
+/// Every token of `text` in order, as the compiler reads them. Where a compile stops (at an
+/// Error, or when the warnings cancel the run), the scan reads on as the compiler would if it
+/// went on; a key spec that ends the text, which a compile passes over, is read too. The
+/// byte-order mark of a UTF-8 text counts in the offsets, not in the columns.
 std::vector<ScannedToken> scanTokens(std::string_view text, const ScanOptions& options = {});
+
+/// The name of the label that a LabelDef or LabelRef token gives, as the compiler compares
+/// them: lower case, without the trailing ':', its first kSignificantLabelLength characters.
+std::string labelName(std::string_view token);
+
+/// What a byte is to the compiler's reading of a line: blanks are 0, TAB, 11, 12, CR, space
+/// and 255; word characters letters, digits and # : @ \ ^ _.
+enum class ByteClass : std::uint8_t { Blank, Word, LineFeed, EndMark, Other };
+ByteClass byteClass(std::uint8_t byte);
+
+// Names for editors and other tools.
+
+/// The command `word` was most likely meant to be: the command it names, else the table entry
+/// a few edits away (a letter changed, added, dropped, or two neighbours swapped; compared as
+/// the compiler compares command names), else nullptr. A tie goes to a name with the same first
+/// letter, then to the earlier entry.
+const CommandInfo* nearestCommand(std::string_view word);
+/// The key `name` (one key name of a key spec) was most likely meant to be, as nearestCommand
+/// finds it; a key the compiler refuses in a key spec is never given.
+const KeyInfo* nearestKey(std::string_view name);
 
 }  // namespace olvx

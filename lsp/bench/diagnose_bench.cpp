@@ -70,7 +70,7 @@ double medianMicroseconds(int rounds, F&& work) {
 }  // namespace
 
 int main() {
-    const std::string text = fullImageText(olvx::lsp::kMaxBinarySize);
+    const std::string text = fullImageText(olvx::kMaxBinaryFileSize);
     const auto image = olvx::compileText(text);
     std::printf("text of a full image: %zu bytes of text, %zu bytes of image, %zu messages\n",
                 text.size(), image.binary.size(), image.diagnostics.size());

@@ -2,6 +2,7 @@
 // positions, and a client that goes away.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,9 +15,11 @@
 namespace olvx::lsp {
 namespace {
 
-const char* const kRequests[] = {"textDocument/completion",     "textDocument/hover",
-                                 "textDocument/definition",     "textDocument/references",
-                                 "textDocument/documentSymbol", "textDocument/formatting"};
+const char* const kRequests[] = {"textDocument/completion",         "textDocument/hover",
+                                 "textDocument/definition",         "textDocument/references",
+                                 "textDocument/documentSymbol",     "textDocument/formatting",
+                                 "textDocument/rangeFormatting",    "textDocument/codeAction",
+                                 "textDocument/semanticTokens/full"};
 
 std::string randomText(std::mt19937& random, std::size_t length) {
     // Mostly the language's own pieces, with arbitrary bytes among them.
@@ -79,7 +82,12 @@ TEST(Robustness, RandomDocumentsEditsAndPositionsGetAnswers) {
                 {"jsonrpc", "2.0"},
                 {"id", step + 1},
                 {"method", kRequests[random() % std::size(kRequests)]},
-                {"params", {{"textDocument", {{"uri", "file:///r"}}}, {"position", position}}}};
+                {"params",
+                 {{"textDocument", {{"uri", "file:///r"}}},
+                  {"position", position},
+                  {"range",
+                   {{"start", position},
+                    {"end", {{"line", coordinate()}, {"character", coordinate()}}}}}}}};
             server.handleMessage(request.dump());
             ++requests;
         }
@@ -122,18 +130,26 @@ TEST(Robustness, DamagedMessagesGetAnErrorOrNothing) {
     }
 }
 
-/// Runs the built server on `input`; its exit status and what it wrote.
-int runServer(const std::string& input, std::string& output) {
+/// Runs the built server with `args` on `input`; its exit status and what it wrote.
+/// With `full`, standard output is /dev/full and `output` is what it wrote to standard error.
+int runServer(const std::string& input, std::string& output, const std::string& args = "",
+              bool full = false) {
+    // Names of this process and call alone: the tests run in parallel processes.
+    static int calls = 0;
     const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "/olvx-lsp-input";
-    const std::string out = dir + "/olvx-lsp-output";
+    const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++calls);
+    const std::string in = dir + "/olvx-lsp-input-" + tag;
+    const std::string out = dir + "/olvx-lsp-output-" + tag;
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command = std::string(OLVX_LSP_BINARY) + " <" + in + " >" + out;
+    const std::string command = std::string(OLVX_LSP_BINARY) + " " + args + " <" + in +
+                                (full ? " >/dev/full 2>" + out : " >" + out + " 2>&1");
     const int status = std::system(command.c_str());
     std::ifstream file(out, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
     output = bytes.str();
+    std::remove(in.c_str());
+    std::remove(out.c_str());
     return status;
 }
 
@@ -172,6 +188,60 @@ TEST(Robustness, TheProgramEndsAsTheProtocolSaysWhateverItReads) {
             EXPECT_TRUE(json::accept(body)) << c.name;
         }
         EXPECT_FALSE(reader.holdsBytes()) << c.name;
+    }
+}
+
+/// The bodies of the frames in `output`.
+std::vector<json> framesOf(const std::string& output) {
+    FrameReader reader;
+    reader.feed(output);
+    std::string body;
+    std::string error;
+    std::vector<json> out;
+    while (reader.next(body, error) == FrameReader::Status::Message)
+        out.push_back(json::parse(body));
+    return out;
+}
+
+TEST(Robustness, AClientThatSendsNullParamsEndsCleanly) {
+    // As some clients send them: params null on initialize, shutdown and exit.
+    const std::string input =
+        frameMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":null})") +
+        frameMessage(R"({"jsonrpc":"2.0","method":"initialized","params":null})") +
+        frameMessage(R"({"jsonrpc":"2.0","id":2,"method":"shutdown","params":null})") +
+        frameMessage(R"({"jsonrpc":"2.0","method":"exit","params":null})");
+    for (const std::string args : {"", "--stdio"}) {
+        std::string output;
+        const int status = runServer(input, output, args);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << args;
+        const std::vector<json> frames = framesOf(output);
+        ASSERT_EQ(frames.size(), 2u) << output;
+        EXPECT_TRUE(frames[0]["result"]["capabilities"].is_object()) << frames[0].dump();
+        EXPECT_EQ(frames[0]["result"]["serverInfo"]["version"], OLVX_VERSION_TEXT);
+        EXPECT_EQ(frames[1], json({{"jsonrpc", "2.0"}, {"id", 2}, {"result", nullptr}}));
+    }
+}
+
+TEST(Robustness, TheCommandLine) {
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string output;  ///< what it begins with
+        bool full = false;   ///< standard output is /dev/full
+    } cases[] = {
+        {"--version", 0, std::string("olvx-lsp ") + OLVX_VERSION_TEXT + "\n"},
+        {"--help", 0, "Usage: olvx-lsp [--stdio]\n"},
+        {"-h", 0, "Usage: olvx-lsp [--stdio]\n"},
+        {"--bogus", 2, "olvx-lsp: unknown option --bogus (try olvx-lsp --help)\n"},
+        {"--version", 1, "olvx-lsp: cannot write to standard output\n", true},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        const int status = runServer("", output, c.args, c.full);
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.args;
+        EXPECT_EQ(output.substr(0, c.output.size()), c.output) << c.args;
     }
 }
 

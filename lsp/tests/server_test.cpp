@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace olvx::lsp {
 namespace {
@@ -55,6 +59,15 @@ class ServerTest : public ::testing::Test {
                 out.push_back(m["params"]["message"]);
         }
         return out;
+    }
+    /// The hover text at a place, or "" when there is none.
+    std::string hoverAt(long long line, long long character) {
+        const json answer = request("textDocument/hover", at(line, character));
+        if (!answer.contains("result") || answer["result"].is_null()) return "";
+        return answer["result"]["contents"]["value"];
+    }
+    static bool startsWith(const std::string& text, const std::string& prefix) {
+        return text.compare(0, prefix.size(), prefix) == 0;
     }
     static json at(long long line, long long character) {
         return {{"textDocument", {{"uri", kUri}}},
@@ -110,8 +123,8 @@ TEST_F(ServerTest, AnswersBrokenMessagesWithTheProtocolsErrors) {
     notify("textDocument/didChange", {{"textDocument", 3}});
     EXPECT_TRUE(sent.empty());
     // The server still works.
-    EXPECT_EQ(request("textDocument/hover", at(0, 4))["result"]["contents"]["value"],
-              "**CursorUp**: command, opcode 6, followed by nothing");
+    EXPECT_PRED2(startsWith, hoverAt(0, 4),
+                 "**CursorUp**: command, opcode 6, followed by nothing of its own.");
 }
 
 TEST_F(ServerTest, KeepsTheLifecycleOfTheProtocol) {
@@ -200,15 +213,13 @@ TEST_F(ServerTest, FollowsFullAndIncrementalChanges) {
     json got = diagnostics();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0]["range"], range(0, 3, 0, 8));
-    EXPECT_EQ(request("textDocument/hover", at(0, 10))["result"]["contents"]["value"],
-              "**CursorDown**: command, opcode 3, followed by nothing");
+    EXPECT_PRED2(startsWith, hoverAt(0, 10), "**CursorDown**: command, opcode 3,");
     // Ranges past the end of the text stand at its end; reversed ranges are taken in order.
     notify("textDocument/didChange",
            {{"textDocument", {{"uri", kUri}, {"version", 3}}},
             {"contentChanges", {{{"range", range(40, 0, 0, 3)}, {"text", "Copy\n"}}}}});
     EXPECT_TRUE(diagnostics().empty());
-    EXPECT_EQ(request("textDocument/hover", at(0, 4))["result"]["contents"]["value"],
-              "**Copy**: command, opcode 48, followed by nothing");
+    EXPECT_PRED2(startsWith, hoverAt(0, 4), "**Copy**: command, opcode 48,");
     notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 4}}},
                                       {"contentChanges", {{{"text", "f1 Nix\n"}}}}});
     EXPECT_EQ(diagnostics()[0]["message"], "Unknown command <nix> skipped.");
@@ -246,8 +257,7 @@ TEST_F(ServerTest, HandlesADocumentOfTenMegabytes) {
            {{"textDocument", {{"uri", kUri}, {"version", 2}}},
             {"contentChanges", {{{"range", range(200000, 0, 200000, 0)}, {"text", "f2 Copy\n"}}}}});
     EXPECT_FALSE(diagnostics().empty());
-    EXPECT_EQ(request("textDocument/hover", at(200000, 4))["result"]["contents"]["value"],
-              "**Copy**: command, opcode 48, followed by nothing");
+    EXPECT_PRED2(startsWith, hoverAt(200000, 4), "**Copy**: command, opcode 48,");
 }
 
 TEST_F(ServerTest, SaysSoWhenTheMacrosOutgrowABinaryFile) {
@@ -330,8 +340,7 @@ TEST_F(ServerTest, NavigatesLabelsWithinTheirOwnMacro) {
     EXPECT_EQ(symbols[0]["name"], "f1");
     EXPECT_EQ(symbols[0]["range"], range(0, 0, 1, 12));
     EXPECT_EQ(symbols[0]["children"][0]["name"], "top");
-    EXPECT_EQ(request("textDocument/hover", at(0, 1))["result"]["contents"]["value"],
-              "`f1`: key code 59");
+    EXPECT_PRED2(startsWith, hoverAt(0, 1), "`f1`: key code 59.");
 }
 
 TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
@@ -339,39 +348,194 @@ TEST_F(ServerTest, FormatsOnlyWhatCompilesToTheSameBytes) {
     const std::string text =
         "* kept\nf9  BegLine   \"Hi\"\n      again: isCurrChar 'x' JTrue done CursorRight Jump "
         "again\n"
-        "      done: CursorDown\n^f5 CursorUp * a comment inside stays\n";
+        "      done: CursorDown 3\n^f5 CursorUp * a comment inside stays\n";
     open(text);
     const json edits = request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}},
                                                            {"options", json::object()}})["result"];
-    ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(
-        edits[0]["newText"],
-        "* kept\nf9      MacroBegin BegLine \"Hi\" again: isCurrChar \"x\" JTrue done\n"
-        "        CursorRight Jump again done: CursorDown\n^f5 CursorUp * a comment inside stays\n");
+    // One edit a changed line; the comment line and the tokens stay as written.
+    ASSERT_EQ(edits.size(), 4u);
+    EXPECT_EQ(edits[0]["range"], range(1, 0, 1, 18));
+    EXPECT_EQ(edits[0]["newText"], "f9      BegLine \"Hi\"");
+    EXPECT_EQ(edits[1]["newText"],
+              "        again: isCurrChar 'x' JTrue done CursorRight Jump again");
+    EXPECT_EQ(edits[2]["newText"], "        done: CursorDown 3");
+    EXPECT_EQ(edits[3]["newText"], "^f5     CursorUp * a comment inside stays");
 
-    // The layout switches come as settings.
-    notify("workspace/didChangeConfiguration", {{"settings",
-                                                 {{"olvx",
-                                                   {{"format",
-                                                     {{"lineWidth", 30},
-                                                      {"indent", 4},
-                                                      {"continuationMarks", true},
-                                                      {"doubleQuotes", false},
-                                                      {"mixedCase", false},
-                                                      {"underscores", true}}}}}}}});
+    // The width and the indentation come as settings; long lines break between tokens.
+    notify("workspace/didChangeConfiguration",
+           {{"settings", {{"olvx", {{"format", {{"lineWidth", 20}, {"indent", 4}}}}}}}});
     notify("textDocument/didChange",
            {{"textDocument", {{"uri", kUri}, {"version", 2}}},
-            {"contentChanges", {{{"text", "f9 BegLine \"Hi\" CursorDown\n"}}}}});
+            {"contentChanges", {{{"text", "f9 BegLine \"Hi there\" CursorDown 3\r\n"}}}}});
     const json laidOut =
         request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"];
     ASSERT_EQ(laidOut.size(), 1u);
-    EXPECT_EQ(laidOut[0]["newText"], "f9 macro_begin beg_line 'H' &\n   'i' cursor_down\n");
+    EXPECT_EQ(laidOut[0]["newText"], "f9 BegLine\r\n   \"Hi there\"\r\n   CursorDown 3");
 
     notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 3}}},
                                       {"contentChanges", {{{"text", "f1 isCurrChar \"ab\"\n"}}}}});
     EXPECT_TRUE(
         request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"].empty());
     EXPECT_EQ(shownMessages().back(), "The macros were not formatted: the text has errors.");
+}
+
+TEST_F(ServerTest, FormattingKeepsHighCharacterCodesAndCharacters) {
+    initialize();
+    open("f1 #233   CursorDown \"caf\xC3\xA9\"\n");
+    const json edits =
+        request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}})["result"];
+    ASSERT_EQ(edits.size(), 1u);
+    const std::string text = edits[0]["newText"];
+    EXPECT_EQ(text, "f1      #233 CursorDown \"caf\xC3\xA9\"");
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+}
+
+TEST_F(ServerTest, ReadsTheTextAsUtf8WhenTold) {
+    initialize();
+    open("f1 \"caf\xC3\xA9 \xE2\x82\xAC\" Copy\n");
+    EXPECT_TRUE(diagnostics().empty());  // the editor's bytes, whatever they are
+    notify("workspace/didChangeConfiguration", {{"settings", {{"olvx", {{"utf8", true}}}}}});
+    const json got = diagnostics();
+    ASSERT_EQ(got.size(), 1u) << got.dump();
+    EXPECT_EQ(got[0]["code"], "not-in-code-page");  // é is in code page 437, € is not
+    EXPECT_EQ(got[0]["range"], range(0, 9, 0, 10));
+}
+
+TEST_F(ServerTest, FormatsARangeOfLinesAlone) {
+    initialize();
+    open("f1  Copy\nf2  Paste\nf3  Cut\n");
+    json params = {{"textDocument", {{"uri", kUri}}}, {"range", range(1, 2, 2, 0)}};
+    const json edits = request("textDocument/rangeFormatting", params)["result"];
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0]["range"], range(1, 0, 1, 9));
+    EXPECT_EQ(edits[0]["newText"], "f2      Paste");
+}
+
+TEST_F(ServerTest, AcceptsParamsThatAreNullOrAbsent) {
+    post({{"jsonrpc", "2.0"}, {"id", 101}, {"method", "initialize"}, {"params", nullptr}});
+    ASSERT_TRUE(sent.back().contains("result")) << sent.back().dump();
+    EXPECT_TRUE(sent.back()["result"]["capabilities"]["semanticTokensProvider"].is_object());
+    post({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", nullptr}});
+    open("f1 Copy\n");
+    EXPECT_PRED2(startsWith, hoverAt(0, 4), "**Copy**");
+    post({{"jsonrpc", "2.0"}, {"id", 102}, {"method", "shutdown"}, {"params", nullptr}});
+    EXPECT_EQ(sent.back()["result"], nullptr);
+    EXPECT_FALSE(sent.back().contains("error"));
+    post({{"jsonrpc", "2.0"}, {"method", "exit"}, {"params", nullptr}});
+    EXPECT_TRUE(server.exited());
+    EXPECT_EQ(server.exitCode(), 0);
+}
+
+TEST_F(ServerTest, HoverSaysHowANameIsWrittenAndWhatFollowsIt) {
+    initialize();
+    open(
+        "^k_d Jump top top: isCurrChar 'x' Cursr_Dwn\nbogus_f1 CursorDown 12ab #013\n059_1 Copy\n");
+    const struct {
+        int line;
+        int character;
+        std::string prefix;
+    } cases[] = {
+        {0, 1, "`^k`: key code"},
+        {0, 3, "`^d`: key code"},  // a lone letter after the first key is Ctrl and the letter
+        {0, 6, "**Jump**: command, opcode 158, followed by a label"},
+        {0, 20, "**isCurrChar**: command, opcode 200, followed by a one-character quoted string"},
+        {0, 36, "`Cursr_Dwn`: unknown command; did you mean **CursorDown**?"},
+        {1, 2, "`bogus`: unknown key"},
+        {1, 21, "`12ab`: repeat count 12 of the item before"},
+        {1, 26, "`#013`: character code 13"},
+        {2, 1, "`f1`: key code 59.\n\n"},  // a key code in decimal is the key it names
+        {2, 4, "`@escape`: key code 1.\n\n"},
+    };
+    for (const auto& c : cases) EXPECT_PRED2(startsWith, hoverAt(c.line, c.character), c.prefix);
+    EXPECT_NE(hoverAt(0, 3).find("written `d` after the first key"), std::string::npos);
+}
+
+TEST_F(ServerTest, ColoursWhatTheCompilerReads) {
+    initialize();
+    open("* c\nf1 CursorDown 3 #9 \"s\" top: Jump top & Bogus ;\n");
+    const json data = request("textDocument/semanticTokens/full",
+                              {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
+    // line delta, start delta, length, type, modifiers: comment, key, command, number, code,
+    // string, label definition, command, label, `&`; the unknown name and `;` (an unknown
+    // command to the compiler) are left out.
+    const std::vector<int> expected = {0, 0, 3, 5, 0, 1, 0, 2, 0, 0, 0, 3, 10, 1, 0, 0, 11,
+                                       1, 2, 0, 0, 2, 2, 3, 0, 0, 3, 3, 3, 0,  0, 4, 4, 4,
+                                       1, 0, 5, 4, 1, 0, 0, 5, 3, 4, 0, 0, 4,  1, 6, 0};
+    EXPECT_EQ(data.get<std::vector<int>>(), expected);
+}
+
+TEST_F(ServerTest, ShowsAMessageForADocumentItCannotTake) {
+    initialize();
+    // A binary macro file as an editor shows its bytes: FF FF "TAK" 12 00 as Latin-1.
+    notify("textDocument/didOpen", {{"textDocument",
+                                     {{"uri", "file:///k.mac"},
+                                      {"languageId", "olvx"},
+                                      {"version", 1},
+                                      {"text", "\xC3\xBF\xC3\xBFTAK\x12"s + '\0'}}}});
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_NE(shownMessages()[0].find("is a binary macro file"), std::string::npos);
+    notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", "file:///n.omt"}, {"version", 1}, {"text", 42}}}});
+    ASSERT_EQ(shownMessages().size(), 2u);
+    EXPECT_EQ(shownMessages()[1], "olvx-lsp cannot take file:///n.omt: its text is not a string.");
+}
+
+/// `text` with the edits of one code action applied (edits of one line, in order).
+std::string applyEdits(std::string text, const json& edits) {
+    std::vector<json> sorted(edits.begin(), edits.end());
+    std::sort(sorted.begin(), sorted.end(), [](const json& a, const json& b) {
+        return a["range"]["start"]["character"] > b["range"]["start"]["character"];
+    });
+    for (const json& edit : sorted) {
+        const Document document(text);
+        const Position start{edit["range"]["start"]["line"], edit["range"]["start"]["character"]};
+        const Position end{edit["range"]["end"]["line"], edit["range"]["end"]["character"]};
+        const std::size_t from = document.offsetAt(start);
+        text.replace(from, document.offsetAt(end) - from, edit["newText"].get<std::string>());
+    }
+    return text;
+}
+
+TEST_F(ServerTest, QuickFixesMendWhatTheirMessagesSay) {
+    initialize();
+    const struct {
+        std::string text;
+        std::string code;
+        std::string title;
+        std::string mended;
+    } cases[] = {
+        {"f1 Cursr_Dwn Copy\n", "unknown-command", "Replace by CursorDown", "f1 CursorDown Copy\n"},
+        {"f1 CusrorUp\n", "unknown-command", "Replace by CursorUp", "f1 CursorUp\n"},
+        {"f11_fx Copy\n", "unknown-key", "Replace by f1", "f11_f1 Copy\n"},
+        {"centrecursor Copy\n", "unknown-key", "Replace by centercursor", "centercursor Copy\n"},
+        {"f1 \"abc\n", "unclosed-string", "Close the string with \"", "f1 \"abc\"\n"},
+        {"f1 'it''s\n", "unclosed-string", "Close the string with '", "f1 'it''s'\n"},
+        {"f1 Jump done Copy\n   Paste * end\n", "label-not-found",
+         "Define the label done at the end of the macro",
+         "f1 Jump done Copy\n   Paste done: * end\n"},
+        {"^k_d Copy\n", "two-key-macro", "Assign the macro to ^k alone", "^k Copy\n"},
+    };
+    int version = 1;
+    open("");
+    for (const auto& c : cases) {
+        notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", ++version}}},
+                                          {"contentChanges", {{{"text", c.text}}}}});
+        const json published = diagnostics();
+        ASSERT_FALSE(published.empty()) << c.text;
+        EXPECT_EQ(published[0]["code"], c.code) << c.text;
+        const json actions = request("textDocument/codeAction",
+                                     {{"textDocument", {{"uri", kUri}}},
+                                      {"range", published[0]["range"]},
+                                      {"context", {{"diagnostics", published}}}})["result"];
+        ASSERT_EQ(actions.size(), 1u) << c.text << actions.dump();
+        EXPECT_EQ(actions[0]["title"], c.title);
+        EXPECT_EQ(actions[0]["kind"], "quickfix");
+        const std::string mended = applyEdits(c.text, actions[0]["edit"]["changes"][kUri]);
+        EXPECT_EQ(mended, c.mended);
+        // The mended text no longer draws the message.
+        for (const Diagnostic& d : compileText(mended).diagnostics)
+            EXPECT_NE(diagnosticCodeName(d.code), c.code) << mended << ": " << d.message;
+    }
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ struct SourceHarness {
     std::vector<Compiled> compileAll(const std::string& text, std::size_t room = kDefaultRoom) {
         load(text);
         std::vector<Compiled> all;
-        while (reporter.runIsGood() && !state.reader.atEndOfInput())
-            all.push_back(compileNext(room));
+        while (reporter.runIsGood() && !state.reader.textUsedUp()) all.push_back(compileNext(room));
         return all;
     }
 

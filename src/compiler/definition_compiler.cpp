@@ -2,75 +2,21 @@
 #include "compiler/definition_compiler.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-#include <iterator>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "compiler/line_scan.h"
+#include "compiler/utf8_strings.h"
 #include "diag/message_text.h"
 #include "vocab/code_page_437.h"
 #include "vocab/command_table.h"
-#include "vocab/key_table.h"
 #include "vocab/letter_case.h"
 
 namespace olvx {
 namespace {
 
-constexpr std::uint8_t kCharCodeMarks[] = {'#', '\\'};
 constexpr std::uint8_t kLabelMark = ':';
 constexpr std::size_t kMaxKeys = 2;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-/// lookupCommandName, for a token that may be read ahead (kTokenReadAhead) when `readAhead`.
-CommandLookup lookupToken(std::string_view token, bool readAhead);
-CommandLookup numberLookup(std::string_view text, bool charCode);
-bool isCharCodeMark(unsigned char c);
-
-/// Closes up the underscores after the first byte of the folded name that `key` holds.
-void dropUnderscores(CommandKey& key) {
-    const std::size_t size = key.length;
-    std::size_t n = size > 0 ? 1 : 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        const unsigned char c = key.bytes[i];
-        key.bytes[n] = c;
-        n += static_cast<std::size_t>(c != '_');
-    }
-    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
-    key.length = n;
-}
-
-/// Writes InputCh and the character to `out` for each of `characters`, two bytes for each.
-void writeLiteralPairs(std::span<const std::uint8_t> characters, std::uint8_t* out) {
-    const std::size_t n = characters.size();
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i inputCh = _mm_set1_epi8(static_cast<char>(kOpInputCh));
-        auto sixteen = [&](std::size_t at) {
-            const __m128i chars =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters.data() + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
-                             _mm_unpacklo_epi8(inputCh, chars));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16),
-                             _mm_unpackhi_epi8(inputCh, chars));
-        };
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) sixteen(i);
-        if (i < n) sixteen(n - 16);  // the last 16 again, over pairs already written
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i) {
-        out[2 * i] = kOpInputCh;
-        out[2 * i + 1] = characters[i];
-    }
-}
+using line_scan::kCharClasses;
 
 /// Commands that only the first item of a body may be; later they are refused.
 constexpr bool onlyFirst(std::uint8_t opcode) {
@@ -92,14 +38,22 @@ constexpr std::array<bool, 256> buildPlainOpcodes() {
 
 constexpr std::array<bool, 256> kPlainOpcodes = buildPlainOpcodes();
 
+/// The column just past `token`, where a message about it ends.
+std::uint16_t endOf(const Token& token) {
+    return static_cast<std::uint16_t>(token.at.column + token.text.size());
+}
+
 /// One call of compileDefinition: the body being written and what the items so far left
-/// pending.
+/// pending. With kObserved the state's observer, which is there, is told each token; without
+/// it nothing of the observer costs a thing.
+template <bool kObserved>
 class Definition {
   public:
     Definition(CompilerState& state, std::span<std::uint8_t> body, CompiledDefinition& result)
         : state_(state),
           reader_(state.reader),
           reporter_(state.reader.reporter()),
+          observer_(state.observer),
           body_(body),
           result_(result) {}
 
@@ -108,33 +62,91 @@ class Definition {
     bool jumpPending() const { return jumpPending_; }
     void finish() { done_ = true; }
 
-    void keySpecToken(const Token& token);
+    void keySpecToken(const Token& token) {
+        if (token.kind == TokenKind::None) return;
+        if (token.kind == TokenKind::Comment || token.at.column > 1) {
+            // A comment, or a line that begins no definition.
+            noteRestOfLine(token.kind == TokenKind::Comment ? ReadKind::Comment : ReadKind::Skipped,
+                           token.at.column);
+            reader_.readSourceLine();
+            return;
+        }
+        readKeySpec(token);
+    }
     void bodyToken(const Token& token);
     bool takeTokens();
 
   private:
+    /// The key spec in column 1 that `token` is.
+    void readKeySpec(const Token& token);
     void quotedString(std::uint8_t quote);
-    void utf8Byte(std::uint8_t byte, Position at);
-    void flushUtf8();
-    bool utf8Character(std::string_view sequence, Position at, std::uint8_t& character);
-    void currentCharString(std::uint8_t quote);
-    void wordItem(const Token& token);
-    void commandItem(const Token& token, const CommandLookup& command);
-    void repeatCount(std::int16_t value);
+    /// The one character after isCurrChar; returns whether its closing quote followed.
+    bool currentCharString(std::uint8_t quote);
+    /// Inline, so that the token's place is not read back from memory just after it was
+    /// written there.
+    [[gnu::always_inline]] inline void wordItem(const Token& token);
+    /// Returns true when the item went in (or was passed over) without a message.
+    [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
+                                                   CommandLookup command);
+    /// A command item with a message, or one that is no usual item or does not fit: the reader
+    /// is first put after its token.
+    [[gnu::noinline]] void otherItem(std::string_view text, Position at, bool found,
+                                     std::uint8_t opcode, std::int16_t value);
+    void operandItem(const Token& token, CommandLookup command);
+    void repeatCount(const Token& token, std::int16_t value);
     void emitByte(std::uint8_t byte);
     /// `characters` lie in the reader's line, which may be read 16 bytes past their start.
     void emitLiterals(std::span<const std::uint8_t> characters);
 
-    void warn(std::string_view text) { reporter_.warning(text, reader_.position()); }
+    /// Whether a line that begins with `first` may begin the next definition (bodyToken
+    /// decides): a token in column 1 other than a comment, on a line that continues none.
+    bool mayBeginDefinition(std::uint8_t first) const {
+        return kCharClasses[first] != CharClass::Blank && first != '*' && !reader_.continued();
+    }
+
+    /// Tells the observer of a token of the current line.
+    void note(ReadKind kind, std::uint16_t column, std::size_t length, std::int32_t code = -1) {
+        if constexpr (kObserved)
+            tell(ReadToken{kind, column, static_cast<std::uint16_t>(length), code});
+    }
+    void tell(const ReadToken& token) {
+        observer_->token(token, reader_.lineCount(), reader_.lineOffset());
+    }
+    /// The rest of the line from `column` on, as one token.
+    void noteRestOfLine(ReadKind kind, std::uint16_t column) {
+        if constexpr (kObserved)
+            note(kind, column,
+                 reader_.lineSize() - std::min<std::size_t>(column - 1u, reader_.lineSize()));
+    }
+    [[gnu::cold]] void noteCommand(std::string_view text, Position at, CommandLookup command);
+    /// A key spec that ends the text begins no definition that is compiled; the observer is
+    /// told its tokens all the same, as the next definition would have read them.
+    [[gnu::cold]] void tellLastKeySpec(const Token& token) {
+        CompiledDefinition unused;
+        Definition next(state_, {}, unused);
+        next.keySpecToken(token);
+    }
+
+    void warn(DiagnosticCode code, std::string_view text, std::uint16_t endColumn = 0) {
+        reporter_.warning(code, text, reader_.position(), endColumn);
+    }
     /// A warning that quotes `token` as rewritten; its text is built only when it is shown.
-    void warnAbout(std::string_view before, const Token& token, std::string_view after) {
-        if (!reporter_.showsWarning()) return;
-        warn(MessageText{before, rewriteToken(token.text, state_.scratch), after}.view());
+    void warnAbout(DiagnosticCode code, std::string_view before, const Token& token,
+                   std::string_view after) {
+        if (reporter_.showsWarning()) [[unlikely]]
+            warnQuoting(code, before, token, after);
+    }
+    [[gnu::noinline]] void warnQuoting(DiagnosticCode code, std::string_view before,
+                                       const Token& token, std::string_view after) {
+        reporter_.warning(
+            code, MessageText{before, rewriteToken(token.text, state_.scratch), after}.view(),
+            token.at, endOf(token));
     }
 
     CompilerState& state_;
     SourceReader& reader_;
     Reporter& reporter_;
+    TokenObserver* observer_;
     std::span<std::uint8_t> body_;
     CompiledDefinition& result_;
     bool keyFound_ = false;
@@ -142,19 +154,14 @@ class Definition {
     bool isCurrCharPending_ = false;
     bool jumpPending_ = false;
     std::uint16_t operandPosition_ = 0;
-    /// The bytes of a UTF-8 sequence of a string read so far, and where it began.
-    std::array<char, 4> sequence_{};
-    std::size_t sequenceLength_ = 0;
-    Position sequenceAt_;
+    /// The word takeTokens folds: foldWord writes every byte of it that the lookup reads, so
+    /// that it is made once for all the words of the definition.
+    CommandKey wordKey_;
 };
 
-void Definition::keySpecToken(const Token& token) {
-    if (token.kind == TokenKind::None) return;
-    if (token.kind == TokenKind::Comment || token.at.column > 1) {
-        reader_.readSourceLine();  // a comment, or a line that begins no definition
-        return;
-    }
-
+template <bool kObserved>
+void Definition<kObserved>::readKeySpec(const Token& token) {
+    if constexpr (kObserved) observer_->definitionBegins();
     std::span<char> spec = std::span(state_.scratch).first(token.text.size());
     std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
@@ -166,6 +173,7 @@ void Definition::keySpecToken(const Token& token) {
         bool split = cut != std::string_view::npos;
         std::string_view name = rest.substr(0, cut);
         rest = split ? rest.substr(cut + 1) : std::string_view{};
+        const auto nameEnd = static_cast<std::uint16_t>(column + name.size());
 
         // A letter after a first key is a Ctrl key: "^k_d" names ^k and ^d.
         std::array<char, 2> ctrlName{'^', name.empty() ? '\0' : name[0]};
@@ -175,27 +183,40 @@ void Definition::keySpecToken(const Token& token) {
 
         KeyLookup found;
         if (key == "main") {
-            warn("<Main> not valid in external macros, skipped.");
+            if constexpr (kObserved) note(ReadKind::UnknownName, column, name.size());
+            warn(DiagnosticCode::MainNotValid, "<Main> not valid in external macros, skipped.",
+                 nameEnd);
         } else if (found = lookupKeyName(key); found.found) {
+            if constexpr (kObserved) note(ReadKind::KeyName, column, name.size(), found.code);
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
-        } else if (reporter_.showsWarning()) {
-            warn(MessageText{"Unknown key <", key, "> skipped."}.view());
+        } else {
+            if (kObserved && !name.empty()) note(ReadKind::UnknownName, column, name.size());
+            if (reporter_.showsWarning())
+                warn(DiagnosticCode::UnknownKey,
+                     MessageText{"Unknown key <", key, "> skipped."}.view(),
+                     name.empty() ? std::uint16_t{0} : nameEnd);
         }
         if (split) {
+            if constexpr (kObserved) note(ReadKind::Punctuation, nameEnd, 1);
             // Warnings about the keys that follow point at them.
-            column = static_cast<std::uint16_t>(column + name.size() + 1);
+            column = static_cast<std::uint16_t>(nameEnd + 1);
             reader_.setColumn(column);
         }
     } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
-    if (!rest.empty()) warn("Too many keys in definition.");
+    if (!rest.empty()) {
+        if constexpr (kObserved) note(ReadKind::Skipped, column, rest.size());
+        warn(DiagnosticCode::TooManyKeys, "Too many keys in definition.", endOf(token));
+    }
 }
 
-void Definition::bodyToken(const Token& token) {
+template <bool kObserved>
+void Definition<kObserved>::bodyToken(const Token& token) {
     // A token in column 1 begins the next definition; so does an empty line after a token in
     // column 1, since an empty token keeps the column of the token before it.
     if (token.kind != TokenKind::Comment && !reader_.continued() && token.at.column == 1) {
         done_ = true;
+        if (kObserved && reader_.textUsedUp()) tellLastKeySpec(token);
         return;
     }
     switch (token.kind) {
@@ -205,10 +226,14 @@ void Definition::bodyToken(const Token& token) {
             quotedString(static_cast<std::uint8_t>(token.text[0]));
             break;
         case TokenKind::Comment:
+            noteRestOfLine(ReadKind::Comment, token.at.column);
             reader_.readSourceLine();
             break;
         case TokenKind::Other:
-            if (token.text[0] != '&') wordItem(token);
+            if (token.text[0] != '&')
+                wordItem(token);
+            else
+                note(ReadKind::Punctuation, token.at.column, 1);
             break;
         case TokenKind::Word:
             wordItem(token);
@@ -217,227 +242,131 @@ void Definition::bodyToken(const Token& token) {
 }
 
 /// Takes the body's tokens straight off the line, up to the first character that is no word,
-/// quote or comment:
-/// a word that gives its opcode alone (or, while no warning is shown, an unknown name, which
-/// gives nothing) is cut, folded and looked up in one pass; any other word, and a string, is
-/// handed to wordItem or quotedString as bodyToken would. Goes on to the next lines while they
-/// begin with a blank or continue the line before. Leaves the reader as nextToken would have
-/// left it after those tokens. Returns true when it read a line whose first token it left to
-/// cutToken: the line is empty or may begin the next definition.
-bool Definition::takeTokens() {
-#if defined(__SSE2__)
+/// quote or comment: a word is cut and folded in one pass and handed on as bodyToken would,
+/// looked up from its folded form; a string is handed to quotedString. Goes on to the next lines
+/// while they begin with a blank or continue the line before. Leaves the reader as nextToken
+/// would have left it after those tokens. Returns true when it read a line whose first token it
+/// left to cutToken: the line is empty or may begin the next definition.
+template <bool kObserved>
+bool Definition<kObserved>::takeTokens() {
     const std::uint8_t* line = reader_.lineBytes();
     std::size_t end = reader_.lineSize();
     std::size_t at = reader_.scanIndex();
+    std::uint16_t lineNumber = reader_.position().line;
+    // Words whose items went in without a message leave the reader behind them, to be moved
+    // once: before anything else reads it.
     std::uint16_t column = reader_.position().column;
-    bool took = false;  // tokens taken that the reader does not know of yet
+    bool took = false;
+    auto leave = [&](bool freshLine) {
+        if (took) reader_.tookTokens(at, column);
+        return freshLine;
+    };
     for (;;) {
         if (at >= end) {
             if (took) reader_.tookTokens(at, column);
-            if (reader_.endOfInput()) return false;
+            took = false;
+            if (reader_.onLastLine()) return false;
             reader_.readSourceLine();
             end = reader_.lineSize();
             at = 0;
-            took = false;
-            // A token in column 1 other than a comment may begin the next definition, and an
-            // empty line may end this one: bodyToken decides.
-            if (end == 0 || !reporter_.runIsGood() ||
-                (line_scan::kCharClasses[line[0]] != CharClass::Blank && line[0] != '*' &&
-                 !reader_.continued()))
-                return true;
+            lineNumber = reader_.position().line;
+            if (end == 0 || !reporter_.runIsGood() || mayBeginDefinition(line[0])) return true;
         }
         // Lines carry no trailing blanks, so a token stands before the end.
         const std::size_t start = line_scan::endOfBlanks(line, at);
         const std::uint8_t first = line[start];
-        if (line_scan::kCharClasses[first] == CharClass::Word) {
-            CommandKey key;
+        if (kCharClasses[first] == CharClass::Word) {
+            CommandKey& key = wordKey_;
             const line_scan::FoldedWord word = line_scan::foldWord(line, start, key);
-            const std::size_t wordEnd =
-                !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
-            const std::string_view text(reinterpret_cast<const char*>(line + start),
-                                        wordEnd - start);
-            const auto wordColumn = static_cast<std::uint16_t>(start + 1);
-            const bool count = isDigit(static_cast<char>(first));
-            const bool number = count || first == '#' || first == '\\';
-            if (word.tooLong || jumpPending_ || isCurrCharPending_ ||
-                line[wordEnd - 1] == kLabelMark || (word.underscore && number)) {
-                // A jump's label, a label, or a number that needs its underscores dropped.
-                reader_.tookTokens(wordEnd, wordColumn);
+            at = !word.tooLong ? start + word.length : line_scan::endOfWord(line, start + 1);
+            column = static_cast<std::uint16_t>(start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
+            if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
+                reader_.tookTokens(at, column);
+                took = false;
                 wordItem(Token{TokenKind::Word, text, reader_.position()});
             } else {
-                CommandLookup command;
-                command.opcode = kOpUnknownCommand;
-                if (number) {
-                    command = numberLookup(text.substr(count ? 0 : 1), !count);
-                } else {
-                    if (word.underscore) dropUnderscores(key);
-                    if (const int index = findCommandKey(key); index >= 0) {
-                        command.found = true;
-                        command.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
-                    }
-                }
-                const std::size_t room = body_.size() - result_.length;
-                if (command.found && command.opcode == kOpInputCh &&
-                    command.value <= kMaxCharCode && room >= 2) {
-                    // A character code that fits: InputCh and its byte (a code that wraps
-                    // negative gives its low byte).
-                    body_[result_.length] = kOpInputCh;
-                    body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
-                    result_.length = static_cast<std::uint16_t>(result_.length + 2);
-                    at = wordEnd;
-                    column = wordColumn;
-                    took = true;
+                took = true;
+                const Position where{lineNumber, column};
+                // The two lookups apart, so that each item's test sees what its lookup can give.
+                if (isNumberStart(first)
+                        ? commandItem(text, where, lookupNumber(text, word.underscore))
+                        : commandItem(text, where, lookupFoldedName(key, word.underscore)))
                     continue;
-                }
-                if (command.found ? kPlainOpcodes[command.opcode] && room > 0
-                                  : !reporter_.showsWarning()) {
-                    // Its opcode alone, or (an unknown name whose warning is not shown) nothing.
-                    if (command.found) {
-                        body_[result_.length] = command.opcode;
-                        result_.length = static_cast<std::uint16_t>(result_.length + 1);
-                    }
-                    at = wordEnd;
-                    column = wordColumn;
-                    took = true;
-                    continue;
-                }
-                reader_.tookTokens(wordEnd, wordColumn);
-                commandItem(Token{TokenKind::Word, text, reader_.position()}, command);
             }
         } else if (first == '"' || first == '\'') {
-            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            column = static_cast<std::uint16_t>(start + 1);
+            reader_.tookTokens(start + 1, column);
+            took = false;
             quotedString(first);
+            at = reader_.scanIndex();
         } else if (first == '*') {
             // The rest of the line is a comment. After it, nextToken would pass over an empty
             // line to the next.
-            reader_.tookTokens(start + 1, static_cast<std::uint16_t>(start + 1));
+            column = static_cast<std::uint16_t>(start + 1);
+            reader_.tookTokens(start + 1, column);
+            took = false;
+            noteRestOfLine(ReadKind::Comment, column);
             reader_.readSourceLine();
-            if (reader_.atEndOfInput() || !reporter_.runIsGood()) return false;
+            if (reader_.textUsedUp() || !reporter_.runIsGood()) return false;
             end = reader_.lineSize();
             at = 0;
-            took = false;
-            if (end != 0 && line_scan::kCharClasses[line[0]] != CharClass::Blank &&
-                line[0] != '*' && !reader_.continued())
-                return true;
+            lineNumber = reader_.position().line;
+            if (end != 0 && mayBeginDefinition(line[0])) return true;
             continue;
         } else {
-            break;
+            return leave(false);  // nextToken cuts it
         }
-        // The reader has been moved past the token.
-        took = false;
-        at = reader_.scanIndex();
-        column = static_cast<std::uint16_t>(start + 1);
-        if (!reporter_.runIsGood()) return false;
+        if (!reporter_.runIsGood()) return leave(false);
     }
-    if (took) reader_.tookTokens(at, column);
-#endif
-    return false;
 }
 
-void Definition::quotedString(std::uint8_t quote) {
-    if (isCurrCharPending_) {
-        currentCharString(quote);
-        return;
-    }
+template <bool kObserved>
+void Definition<kObserved>::quotedString(std::uint8_t quote) {
     bool closed;
-    if (state_.utf8) {
-        closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
-            for (const std::uint8_t& c : run) utf8Byte(c, reader_.positionOf(&c));
-        });
-        flushUtf8();
+    if (isCurrCharPending_) {
+        closed = currentCharString(quote);
     } else {
-        closed = reader_.readString(
-            quote, [this](std::span<const std::uint8_t> run) { emitLiterals(run); });
-    }
-    if (!closed)
-        reporter_.warning("Quoted string not closed at end of line.", reader_.scanPosition());
-}
-
-/// Adds `value` as `digits` upper-case hexadecimal digits.
-void appendHex(FixedText<16>& text, char32_t value, int digits) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    for (int i = digits - 1; i >= 0; --i) text.append(kHex[(value >> (4 * i)) & 0xF]);
-}
-
-/// The length of the UTF-8 sequence that `lead` begins, or 1 when it begins none.
-std::size_t utf8SequenceLength(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 1;
-}
-
-/// The code page 437 byte of a whole UTF-8 sequence read at `at`; false, after a warning that
-/// names what is left out, when it is no character or one that the code page lacks.
-bool Definition::utf8Character(std::string_view sequence, Position at, std::uint8_t& character) {
-    Utf8Char decoded = decodeUtf8(sequence);
-    if (decoded.valid && decoded.length == sequence.size()) {
-        if (auto byte = codePage437Byte(decoded.codePoint)) {
-            character = *byte;
-            return true;
+        if (state_.utf8) {
+            Utf8StringDecoder decoder;
+            std::uint8_t character = 0;
+            closed = reader_.readString(quote, [&](std::span<const std::uint8_t> run) {
+                for (const std::uint8_t& c : run) {
+                    if (decoder.take(reporter_, c, reader_.positionOf(&c), character)) {
+                        emitByte(kOpInputCh);
+                        emitByte(character);
+                    }
+                }
+            });
+            if (decoder.finish(reporter_, character)) {
+                emitByte(kOpInputCh);
+                emitByte(character);
+            }
+        } else {
+            closed = reader_.readString(
+                quote, [this](std::span<const std::uint8_t> run) { emitLiterals(run); });
         }
-        FixedText<16> codePoint;
-        codePoint.append("U+");
-        appendHex(codePoint, decoded.codePoint, decoded.codePoint > 0xFFFF ? 5 : 4);
-        reporter_.warning(
-            MessageText{"Character ", codePoint.view(), " is not in code page 437--left out."}
-                .view(),
-            at);
-        return false;
-    }
-    FixedText<16> bytes;
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-        if (i > 0) bytes.append(' ');
-        appendHex(bytes, static_cast<std::uint8_t>(sequence[i]), 2);
-    }
-    reporter_.warning(MessageText{"Invalid UTF-8 <", bytes.view(), ">--left out."}.view(), at);
-    return false;
-}
-
-/// One byte of a string read as UTF-8: ASCII goes straight into the body, a sequence when it is
-/// whole, and what is no character is left out with a warning.
-void Definition::utf8Byte(std::uint8_t byte, Position at) {
-    if (sequenceLength_ > 0) {
-        sequence_[sequenceLength_++] = static_cast<char>(byte);
-        std::string_view sequence(sequence_.data(), sequenceLength_);
-        Utf8Char decoded = decodeUtf8(sequence);
-        if (decoded.valid || decoded.length == sequenceLength_) {
-            // Whole, or a well-formed start that waits for its next byte.
-            if (sequenceLength_ < utf8SequenceLength(static_cast<std::uint8_t>(sequence_[0])))
-                return;
-            flushUtf8();
-            return;
+        if (!closed) {
+            const Position at = reader_.scanPosition();
+            reporter_.warning(DiagnosticCode::UnclosedString,
+                              "Quoted string not closed at end of line.", at, at.column);
         }
-        // The byte breaks the sequence: what came before it is left out, and the byte starts
-        // afresh.
-        sequenceLength_ = decoded.length;
-        flushUtf8();
     }
-    if (byte < 0x80) {
-        emitByte(kOpInputCh);
-        emitByte(byte);
-        return;
+    if constexpr (kObserved) {
+        // The reading of a string moves the scan alone: the column is still the opening quote's.
+        const std::uint16_t column = reader_.position().column;
+        ReadToken token{ReadKind::String, column,
+                        static_cast<std::uint16_t>(reader_.scanIndex() + 1 - column)};
+        token.unclosed = !closed;
+        tell(token);
     }
-    sequence_[0] = static_cast<char>(byte);
-    sequenceLength_ = 1;
-    sequenceAt_ = at;
-    if (utf8SequenceLength(byte) == 1) flushUtf8();
 }
 
-/// Ends the pending sequence: its character goes into the body, or a warning says why not.
-void Definition::flushUtf8() {
-    if (sequenceLength_ == 0) return;
-    std::uint8_t character = 0;
-    if (utf8Character(std::string_view(sequence_.data(), sequenceLength_), sequenceAt_,
-                      character)) {
-        emitByte(kOpInputCh);
-        emitByte(character);
-    }
-    sequenceLength_ = 0;
-}
-
-void Definition::currentCharString(std::uint8_t quote) {
+template <bool kObserved>
+bool Definition<kObserved>::currentCharString(std::uint8_t quote) {
     isCurrCharPending_ = false;
+    constexpr std::string_view kNotSingle =
+        "Quoted string after isCurrChar can only be a single letter.";
     if (state_.utf8) {
         const Position at = reader_.scanPosition();
         std::string_view rest =
@@ -447,51 +376,102 @@ void Definition::currentCharString(std::uint8_t quote) {
             SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote, decoded.length);
             std::uint8_t character = 0;
             // A character left out leaves isCurrChar without its operand, which is an error.
-            bool ok = utf8Character(rest.substr(0, decoded.length), at, character);
+            bool ok = utf8Character(reporter_, rest.substr(0, decoded.length), at, character);
             if (ok) emitByte(character);
             if (!ok || !quoted.closed)
-                reporter_.error("Quoted string after isCurrChar can only be a single letter.",
-                                quoted.at);
-            return;
+                reporter_.error(DiagnosticCode::IsCurrCharNotSingle, kNotSingle, quoted.at,
+                                reader_.scanPosition().column);
+            return quoted.closed;
         }
     }
     SourceReader::QuotedChar quoted = reader_.readQuotedChar(quote);
     if (quoted.found) emitByte(quoted.character);
     if (!quoted.closed)
-        reporter_.error("Quoted string after isCurrChar can only be a single letter.", quoted.at);
+        reporter_.error(DiagnosticCode::IsCurrCharNotSingle, kNotSingle, quoted.at,
+                        reader_.scanPosition().column);
+    return quoted.closed;
 }
 
-void Definition::wordItem(const Token& token) {
+template <bool kObserved>
+inline void Definition<kObserved>::wordItem(const Token& token) {
     if (jumpPending_) {
         // Whatever it looks like, the token after a jump names its label.
-        recordJump(reporter_, state_.labels, state_.jumps, token.text, operandPosition_, token.at);
+        note(ReadKind::LabelRef, token.at.column, token.text.size());
+        recordJump(reporter_, state_.labels, state_.jumps, token.text, operandPosition_, token.at,
+                   endOf(token));
         jumpPending_ = false;
         return;
     }
     if (static_cast<std::uint8_t>(token.text.back()) == kLabelMark) {
+        note(ReadKind::LabelDef, token.at.column, token.text.size());
         enterLabel(reporter_, token.at, state_.labels, token.text,
-                   static_cast<std::int16_t>(result_.length));
+                   static_cast<std::int16_t>(result_.length), endOf(token));
         return;
     }
-
-    // The reader's tokens may be read ahead.
-    commandItem(token, lookupToken(token.text, true));
+    commandItem(token.text, token.at, lookupLineToken(token.text));
 }
 
-void Definition::commandItem(const Token& token, const CommandLookup& command) {
+/// The one place where a command, a count or a character code goes into the body. The usual
+/// items go in here without the reader; the rest, and any item that does not fit, first put
+/// the reader behind the token.
+template <bool kObserved>
+inline bool Definition<kObserved>::commandItem(std::string_view text, Position at,
+                                               CommandLookup command) {
+    if constexpr (kObserved) noteCommand(text, at, command);
     if (!command.found) {
-        warnAbout("Unknown command <", token, "> skipped.");
+        if (!reporter_.showsWarning()) return true;
+    } else {
+        const std::size_t room = body_.size() - result_.length;
+        if (kPlainOpcodes[command.opcode] && room > 0) {
+            body_[result_.length] = command.opcode;  // the usual command: its opcode alone
+            result_.length = static_cast<std::uint16_t>(result_.length + 1);
+            return true;
+        }
+        // The test is signed: a code that wraps negative (past 32767) passes and gives its low
+        // byte.
+        if (command.opcode == kOpInputCh && command.value <= kMaxCharCode && !isCurrCharPending_ &&
+            room >= 2) {
+            body_[result_.length] = kOpInputCh;  // a character code: InputCh and its byte
+            body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
+            result_.length = static_cast<std::uint16_t>(result_.length + 2);
+            return true;
+        }
+    }
+    otherItem(text, at, command.found, command.opcode, command.value);
+    return false;
+}
+
+template <bool kObserved>
+void Definition<kObserved>::otherItem(std::string_view text, Position at, bool found,
+                                      std::uint8_t opcode, std::int16_t value) {
+    CommandLookup command;
+    command.found = found;
+    command.opcode = opcode;
+    command.value = value;
+    const Token token{TokenKind::Word, text, at};
+    reader_.tookTokens(
+        static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(token.text.data()) +
+                                 token.text.size() - reader_.lineBytes()),
+        token.at.column);
+    if (!command.found) {
+        warnQuoting(DiagnosticCode::UnknownCommand, "Unknown command <", token, "> skipped.");
         return;
     }
+    operandItem(token, command);
+}
+
+/// Any command item, once the reader stands after its token.
+template <bool kObserved>
+void Definition<kObserved>::operandItem(const Token& token, CommandLookup command) {
     if (kPlainOpcodes[command.opcode]) {
-        emitByte(command.opcode);  // the usual command: its opcode alone, wherever it stands
+        emitByte(command.opcode);
         return;
     }
     bool charCode = command.opcode == kOpInputCh;
     // The test is signed: a code that wraps negative (past 32767) passes and gives its low byte.
     bool codeFits = command.value <= kMaxCharCode;
     if (result_.length > 0 && (onlyFirst(command.opcode) || (charCode && !codeFits))) {
-        warnAbout("<", token, "> ignored inside macro.");
+        warnAbout(DiagnosticCode::IgnoredInsideMacro, "<", token, "> ignored inside macro.");
         return;
     }
     if (command.opcode == kOpMacroBegin) return;  // dropped while the body is empty
@@ -503,7 +483,7 @@ void Definition::commandItem(const Token& token, const CommandLookup& command) {
 
     emitByte(command.opcode);
     if (command.opcode == kOpRepeatCmd && command.value != kNoValue) {
-        repeatCount(command.value);
+        repeatCount(token, command.value);
     } else if (charCode && codeFits) {
         emitByte(static_cast<std::uint8_t>(command.value));
     } else if (command.opcode == kOpIsCurrChar) {
@@ -516,11 +496,31 @@ void Definition::commandItem(const Token& token, const CommandLookup& command) {
     }
 }
 
-void Definition::repeatCount(std::int16_t value) {
+template <bool kObserved>
+void Definition<kObserved>::noteCommand(std::string_view text, Position at, CommandLookup command) {
+    const Token token{TokenKind::Word, text, at};
+    ReadToken read{ReadKind::UnknownName, token.at.column,
+                   static_cast<std::uint16_t>(token.text.size())};
+    if (!command.found) {
+        if (kCharClasses[static_cast<std::uint8_t>(token.text[0])] != CharClass::Word)
+            read.kind = ReadKind::Punctuation;
+    } else if (const int index = commandIndex(token.text); index >= 0) {
+        read.kind = ReadKind::Command;
+        read.code = command.opcode;
+        read.tableIndex = static_cast<std::int16_t>(index);
+    } else {
+        read.kind = command.opcode == kOpRepeatCmd ? ReadKind::Number : ReadKind::CharCode;
+        read.code = command.value;
+    }
+    tell(read);
+}
+
+template <bool kObserved>
+void Definition<kObserved>::repeatCount(const Token& token, std::int16_t value) {
     // The body holds one less than the number written.
     int count = value - 1;
     if (count < kMinRepeatCount || count > kMaxRepeatCount) {
-        warn("RepeatCmd count out of range.");
+        warn(DiagnosticCode::RepeatCountRange, "RepeatCmd count out of range.", endOf(token));
         count = 0;
     }
     std::array<std::uint8_t, 4> digits{};
@@ -536,25 +536,22 @@ void Definition::repeatCount(std::int16_t value) {
     emitByte(kOpReturn);
 }
 
-void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
-#if defined(__SSE2__)
+template <bool kObserved>
+void Definition<kObserved>::emitLiterals(std::span<const std::uint8_t> characters) {
+    std::uint8_t* out = body_.data() + result_.length;
+    const std::size_t room = body_.size() - result_.length;
     // Fewer than 16, with room for 32 bytes: one move. The characters are a run of the line,
     // after which 16 bytes may be read; the pairs written past the run's lie in the room and
     // are written over by the bytes that follow, or left beyond the body's length.
-    if (characters.size() < 16 && body_.size() - result_.length >= 32) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters.data()));
-        const __m128i inputCh = _mm_set1_epi8(static_cast<char>(kOpInputCh));
-        std::uint8_t* out = body_.data() + result_.length;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(inputCh, chars));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(inputCh, chars));
+    if (characters.size() < 16 && room >= 32) {
+        line_scan::writePairs16(kOpInputCh, characters.data(), out);
         result_.length = static_cast<std::uint16_t>(result_.length + 2 * characters.size());
         return;
     }
-#endif
     // InputCh and the character for each, as many as the room holds at once; the rest byte by
     // byte, so that each byte that does not fit is reported.
-    const std::size_t fit = std::min(characters.size(), (body_.size() - result_.length) / 2);
-    writeLiteralPairs(characters.first(fit), body_.data() + result_.length);
+    const std::size_t fit = std::min(characters.size(), room / 2);
+    line_scan::writePairs(kOpInputCh, characters.data(), fit, out);
     result_.length = static_cast<std::uint16_t>(result_.length + 2 * fit);
     for (std::uint8_t c : characters.subspan(fit)) {
         emitByte(kOpInputCh);
@@ -562,186 +559,20 @@ void Definition::emitLiterals(std::span<const std::uint8_t> characters) {
     }
 }
 
-void Definition::emitByte(std::uint8_t byte) {
+template <bool kObserved>
+void Definition<kObserved>::emitByte(std::uint8_t byte) {
     if (result_.length < body_.size()) {
         body_[result_.length] = byte;
         result_.length = static_cast<std::uint16_t>(result_.length + 1);
         return;
     }
-    reporter_.error("Macro too long!", reader_.position());
+    reporter_.error(DiagnosticCode::MacroTooLong, "Macro too long!", reader_.position());
 }
 
-}  // namespace
-
-std::int16_t readNumber(std::string_view text) {
-    std::uint16_t value = 0;
-    for (char c : text) {
-        if (!isDigit(c)) break;
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
-    }
-    return static_cast<std::int16_t>(value);
-}
-
-KeyLookup lookupKeyName(std::string_view name) {
-    if (!name.empty() && isDigit(name[0]))
-        return KeyLookup{true, static_cast<std::uint16_t>(readNumber(name))};
-    int index = findKey(name);
-    if (index < 0) return KeyLookup{};
-    return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
-}
-
-namespace {
-
-/// The lower-case form of an ASCII letter, any other byte as it is, without a branch.
-constexpr unsigned char fold(unsigned char c) {
-    return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));
-}
-
-/// A number written after '#' or '\' (`charCode`) or as a repeat count: the digits that `text`
-/// (the token after the mark) begins with; a code that reads as 0 is found only when every
-/// character of `text` is '0'.
-CommandLookup numberLookup(std::string_view text, bool charCode) {
-    CommandLookup result;
-    result.opcode = kOpUnknownCommand;
-    std::int16_t value = readNumber(text);
-    if (!charCode) {
-        result.found = true;
-        result.opcode = kOpRepeatCmd;
-        result.value = value;
-    } else if (value != 0 || text.find_first_not_of('0') == std::string_view::npos) {
-        result.found = true;
-        result.opcode = kOpInputCh;
-        result.value = value;
-    }
-    return result;
-}
-
-/// Folds a token of at most CommandKey::kSize bytes into `key`, zero-padded, and tells whether
-/// it holds an underscore; the bytes are taken several at a time.
-bool foldShortToken(std::string_view token, CommandKey& key, bool readAhead) {
-    const std::size_t size = token.size();
-#if defined(__SSE2__)
-    // 32 bytes are read from where the token lies when it may be read ahead, else from its copy
-    // in the key; only the first `size` are the token's.
-    if (!readAhead) std::memcpy(key.bytes.data(), token.data(), size);
-    const unsigned char* from =
-        readAhead ? reinterpret_cast<const unsigned char*>(token.data()) : key.bytes.data();
-    const __m128i firstSixteen =
-        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i sizes = _mm_set1_epi8(static_cast<char>(size));
-    __m128i underscores = _mm_setzero_si128();
-    for (std::size_t at = 0; at < size; at += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-        const __m128i index = _mm_add_epi8(firstSixteen, _mm_set1_epi8(static_cast<char>(at)));
-        bytes = _mm_and_si128(bytes, _mm_cmpgt_epi8(sizes, index));  // the token's bytes alone
-        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
-        const __m128i capital =
-            _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('Z' - 'A')), offset);
-        bytes = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
-        underscores = _mm_or_si128(underscores, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + at), bytes);
-    }
-    return _mm_movemask_epi8(underscores) != 0;
-#else
-    (void)readAhead;
-    bool underscore = false;
-    for (std::size_t i = 0; i < size; ++i) {
-        key.bytes[i] = fold(static_cast<unsigned char>(token[i]));
-        underscore |= key.bytes[i] == '_';
-    }
-    return underscore;
-#endif
-}
-
-/// Folds `token` into `key` in lower case, every '_' after its first character dropped, and
-/// returns the number of bytes kept; a token too long for the key gets a length that finds no
-/// command. A short token, the usual case, is folded several bytes at a time; with `readAhead`,
-/// the caller's promise that kTokenReadAhead bytes from the token's start may be read, it is
-/// also read several bytes at a time.
-std::size_t foldIntoKey(std::string_view token, CommandKey& key, bool readAhead) {
-    const std::size_t size = token.size();
-    if (size <= CommandKey::kSize) {
-        static_assert(CommandKey::kSize <= kTokenReadAhead);
-        const bool underscore = foldShortToken(token, key, readAhead);
-        if (!underscore) {
-            key.length = size;
-            return size;
-        }
-        key.length = size;
-        dropUnderscores(key);
-        return key.length;
-    }
-    // Too long for the key: folded one byte at a time, as far as a key may hold.
-    std::size_t n = 0;
-    std::size_t i = 0;
-    for (; i < size && n < CommandKey::kSize; ++i) {
-        const unsigned char c = fold(static_cast<unsigned char>(token[i]));
-        key.bytes[n] = c;
-        n += static_cast<std::size_t>(c != '_' || i == 0);
-    }
-    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
-    key.length = i == size ? n : CommandKey::kSize + 1;
-    return n;
-}
-
-bool isCharCodeMark(unsigned char c) {
-    return std::find(std::begin(kCharCodeMarks), std::end(kCharCodeMarks), c) !=
-           std::end(kCharCodeMarks);
-}
-
-}  // namespace
-
-std::string_view rewriteToken(std::string_view token, std::span<char> out) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < token.size(); ++i) {
-        char c = lowerAscii(token[i]);
-        if (c == '_' && i > 0) continue;
-        out[n++] = c;
-    }
-    if (n > 0 && isCharCodeMark(static_cast<unsigned char>(out[0]))) out[0] = '0';
-    return std::string_view(out.data(), n);
-}
-
-namespace {
-
-/// A token with an underscore that begins with a digit, '#' or '\\'.
-[[gnu::noinline]] CommandLookup rewrittenNumberLookup(std::string_view token, bool charCode) {
-    std::array<char, kMaxLineLength> text;
-    const std::string_view rewritten = rewriteToken(token.substr(0, text.size()), text);
-    return numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
-}
-
-CommandLookup lookupToken(std::string_view token, bool readAhead) {
-    CommandLookup result;
-    result.opcode = kOpUnknownCommand;
-    if (token.empty()) return result;
-    const auto first = static_cast<unsigned char>(token[0]);
-    const bool charCode = isCharCodeMark(first);
-    if (charCode || isDigit(static_cast<char>(first))) {
-        // Folding changes no digit, and the '0' for the mark adds none: without an underscore
-        // to drop, the number is read from the token itself.
-        if (token.find('_', 1) != std::string_view::npos)
-            return rewrittenNumberLookup(token, charCode);
-        return numberLookup(token.substr(charCode ? 1 : 0), charCode);
-    }
-    CommandKey key;
-    foldIntoKey(token, key, readAhead);
-    int index = findCommandKey(key);
-    if (index >= 0) {
-        result.found = true;
-        result.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
-    }
-    return result;
-}
-
-}  // namespace
-
-CommandLookup lookupCommandName(std::string_view token) {
-    return lookupToken(token, false);
-}
-
-bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
-                       CompiledDefinition& result) {
+/// compileDefinition, with the observer's calls or without them.
+template <bool kObserved>
+bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
+                    CompiledDefinition& result) {
     SourceReader& reader = state.reader;
     Reporter& reporter = reader.reporter();
     reporter.progress();
@@ -750,21 +581,21 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     result.keyCount = 0;
     result.length = 0;
     result.keys = {0, 0};
-    if (reader.atEndOfInput()) return reporter.runIsGood();
+    if (reader.textUsedUp()) return reporter.runIsGood();
 
-    Definition definition(state, body, result);
+    Definition<kObserved> definition(state, body, result);
     Token token = reader.nextToken(false);
     while (!definition.done() && reporter.runIsGood()) {
         if (definition.keyFound())
             definition.bodyToken(token);
         else
             definition.keySpecToken(token);
-        if (reader.atEndOfInput()) definition.finish();
+        if (reader.textUsedUp()) definition.finish();
         if (definition.done()) break;
         bool freshLine = false;
         if (definition.keyFound() && reporter.runIsGood()) {
             freshLine = definition.takeTokens();
-            if (!freshLine && reader.atEndOfInput()) {
+            if (!freshLine && reader.textUsedUp()) {
                 definition.finish();
                 break;
             }
@@ -773,8 +604,16 @@ bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
     }
     finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
                 body.first(result.length));
-    if (!reader.atEndOfInput()) reader.rewindTo(reader.position().column);
+    if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
+}
+
+}  // namespace
+
+bool compileDefinition(CompilerState& state, std::span<std::uint8_t> body,
+                       CompiledDefinition& result) {
+    if (state.observer != nullptr) return readDefinition<true>(state, body, result);
+    return readDefinition<false>(state, body, result);
 }
 
 }  // namespace olvx

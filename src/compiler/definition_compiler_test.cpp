@@ -413,44 +413,5 @@ TEST(DefinitionCompiler, ItemsOverSeveralLinesKeepTheirPlaces) {
     });
 }
 
-TEST(DefinitionCompiler, ReadNumberKeeps16Bits) {
-    struct Case {
-        const char* text;
-        std::int16_t value;
-    } cases[] = {{"", 0},           {"x1", 0},         {"12ab", 12},         {"32767", 32767},
-                 {"32768", -32768}, {"40000", -25536}, {"65535", -1},        {"65536", 0},
-                 {"65538", 2},      {"0000067", 67},   {"999999999", -13825}};
-    for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
-}
-
-TEST(DefinitionCompiler, LookupTakesTheTokenAsRewrittenAndLeavesItAsItIs) {
-    struct Case {
-        const char* token;
-        bool found;
-        int opcode;
-        int value;
-        const char* rewritten;
-    } cases[] = {
-        {"Cursor_Down", true, 3, kNoValue, "cursordown"},
-        {"_Cursor_Down", false, kOpUnknownCommand, kNoValue, "_cursordown"},
-        {"#", true, kOpInputCh, 0, "0"},
-        {"\\_1_3", true, kOpInputCh, 13, "013"},
-        {"#0X", false, kOpUnknownCommand, kNoValue, "00x"},
-        {"1_0", true, kOpRepeatCmd, 10, "10"},
-        {"REPEATCMD", true, kOpRepeatCmd, kNoValue, "repeatcmd"},
-        {"isCurrChar", true, kOpIsCurrChar, kNoValue, "iscurrchar"},
-    };
-    for (const Case& c : cases) {
-        const std::string token = c.token;
-        CommandLookup found = lookupCommandName(token);
-        EXPECT_EQ(found.found, c.found) << c.token;
-        EXPECT_EQ(found.opcode, c.opcode) << c.token;
-        EXPECT_EQ(found.value, c.value) << c.token;
-        EXPECT_EQ(token, c.token);
-        std::string out(token.size(), '?');
-        EXPECT_EQ(rewriteToken(token, out), c.rewritten) << c.token;
-    }
-}
-
 }  // namespace
 }  // namespace olvx

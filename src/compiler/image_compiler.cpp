@@ -22,7 +22,7 @@ CompiledImage compileImage(BlockSource& source, Reporter& reporter, MacroImage& 
     std::span<std::uint8_t> bytes(image.bytes);
     std::uint16_t p = start;
 
-    while (reporter.runIsGood() && !state.reader.atEndOfInput() && p < kLastRecordStart) {
+    while (reporter.runIsGood() && !state.reader.textUsedUp() && p < kLastRecordStart) {
         std::size_t bodyStart = std::size_t{p} + kRecordHeaderSize;
         CompiledDefinition compiled;
         const bool complete = compileDefinition(state, bytes.subspan(bodyStart), compiled);

@@ -11,11 +11,15 @@ void resetLabels(LabelTable& labels, JumpTable& jumps) {
     jumps.count = 0;
 }
 
-LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name) {
+// Kept a call of its own: the name's bytes, stored one at a time, are compared 16 at a time
+// after it returns, and inlined the loads would wait for the stores.
+[[gnu::noinline]] LabelName normalizeLabelName(Reporter& reporter, Position at,
+                                               std::string_view name, std::uint16_t endColumn) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
     if (name.size() > kMaxLabelNameLength) {
         name = name.substr(0, kMaxLabelNameLength);
-        reporter.warning("Only first 32 characters are significant in labels.", at);
+        reporter.warning(DiagnosticCode::LabelTooLong,
+                         "Only first 32 characters are significant in labels.", at, endColumn);
     }
     LabelName result;
     for (char c : name) result.text[result.length++] = lowerAscii(c);
@@ -38,8 +42,8 @@ int findLabel(const LabelTable& labels, std::string_view name) {
 }
 
 std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
-                         std::int16_t position) {
-    LabelName normal = normalizeLabelName(reporter, at, name);
+                         std::int16_t position, std::uint16_t endColumn) {
+    LabelName normal = normalizeLabelName(reporter, at, name, endColumn);
     int found = findLabel(labels, normal);
     if (found >= 0) {
         LabelEntry& entry = labels.entries[static_cast<std::size_t>(found)];
@@ -48,14 +52,15 @@ std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, st
                 entry.position = position;
             } else {
                 reporter.warning(
-                    MessageText{"Duplicate definition for label <", normal.view(), ">."}.view(),
-                    at);
+                    DiagnosticCode::DuplicateLabel,
+                    MessageText{"Duplicate definition for label <", normal.view(), ">."}.view(), at,
+                    endColumn);
             }
         }
         return static_cast<std::uint16_t>(found);
     }
     if (labels.count >= kMaxLabels) {
-        reporter.warning("Too many labels--ignored.", at);
+        reporter.warning(DiagnosticCode::TooManyLabels, "Too many labels--ignored.", at, endColumn);
         return kMaxLabels;
     }
     labels.entries[labels.count] = LabelEntry{normal, position};
@@ -63,28 +68,30 @@ std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, st
 }
 
 void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
-                std::uint16_t operandPosition, Position at) {
-    std::uint16_t label = enterLabel(reporter, at, labels, name, kUndefinedLabel);
+                std::uint16_t operandPosition, Position at, std::uint16_t endColumn) {
+    std::uint16_t label = enterLabel(reporter, at, labels, name, kUndefinedLabel, endColumn);
     if (jumps.count >= kMaxJumps) {
-        reporter.warning("Too many jumps--ignored.", at);
+        reporter.warning(DiagnosticCode::TooManyJumps, "Too many jumps--ignored.", at, endColumn);
         return;
     }
     // A label that found no room has been reported; its jump keeps the placeholder.
     if (label >= kMaxLabels) return;
-    jumps.entries[jumps.count++] = JumpEntry{label, operandPosition, at};
+    jumps.entries[jumps.count++] = JumpEntry{label, operandPosition, at, endColumn};
 }
 
 void finishJumps(Reporter& reporter, Position here, const LabelTable& labels,
                  const JumpTable& jumps, bool jumpPending, std::span<std::uint8_t> body) {
-    if (reporter.runIsGood() && jumpPending) reporter.warning("Label missing--jump ignored.", here);
+    if (reporter.runIsGood() && jumpPending)
+        reporter.warning(DiagnosticCode::LabelMissing, "Label missing--jump ignored.", here);
 
     for (std::uint16_t i = 0; i < jumps.count; ++i) {
         const JumpEntry& jump = jumps.entries[i];
         const LabelEntry& label = labels.entries[jump.label];
         if (label.position == kUndefinedLabel) {
             reporter.warning(
+                DiagnosticCode::LabelNotFound,
                 MessageText{"Label <", label.name.view(), "> not found--jump ignored."}.view(),
-                jump.at);
+                jump.at, jump.endColumn);
             continue;
         }
         // Jumps are recorded only after their placeholder was written; this keeps a fix-up
@@ -94,7 +101,8 @@ void finishJumps(Reporter& reporter, Position here, const LabelTable& labels,
                                                  jump.operandPosition);
         writeWord(body, jump.operandPosition, offset);
         if (static_cast<std::int16_t>(offset) == -1) {
-            reporter.warning("Macro contains an infinite loop.", jump.at);
+            reporter.warning(DiagnosticCode::InfiniteLoop, "Macro contains an infinite loop.",
+                             jump.at, jump.endColumn);
         }
     }
 }

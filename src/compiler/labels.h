@@ -44,6 +44,7 @@ struct JumpEntry {
     std::uint16_t label = 0;            ///< index in the LabelTable
     std::uint16_t operandPosition = 0;  ///< body position of the first offset byte
     Position at;                        ///< where the jump's label token stood
+    std::uint16_t endColumn = 0;        ///< the column just past that token
 };
 
 struct JumpTable {
@@ -55,8 +56,10 @@ struct JumpTable {
 void resetLabels(LabelTable& labels, JumpTable& jumps);
 
 /// The name as the tables hold it. A name longer than 32 characters (after the ':' is dropped)
-/// is cut, with the warning "Only first 32 characters are significant in labels." at `at`.
-LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name);
+/// is cut, with the warning "Only first 32 characters are significant in labels." at `at`
+/// (about the token that ends before `endColumn`).
+LabelName normalizeLabelName(Reporter& reporter, Position at, std::string_view name,
+                             std::uint16_t endColumn = 0);
 
 /// The index of the entry named `name` (already normalised), or -1.
 int findLabel(const LabelTable& labels, std::string_view name);
@@ -66,15 +69,16 @@ int findLabel(const LabelTable& labels, const LabelName& name);
 /// Defines the label at `position` (a body position), or notes a use of it when `position` is
 /// kUndefinedLabel. Returns the label's index, or kMaxLabels when the table was full and the
 /// name was not entered ("Too many labels--ignored."). A second definition keeps the first one
-/// and warns "Duplicate definition for label <name>.". Warnings point at `at`.
+/// and warns "Duplicate definition for label <name>.". Warnings point at `at`, the token that
+/// ends before `endColumn`.
 std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
-                         std::int16_t position);
+                         std::int16_t position, std::uint16_t endColumn = 0);
 
 /// Notes a jump whose offset bytes start at `operandPosition`, to the label `name` written at
 /// `at`. The label is entered even when the jump is dropped ("Too many jumps--ignored."); a
 /// dropped jump keeps its placeholder.
 void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
-                std::uint16_t operandPosition, Position at);
+                std::uint16_t operandPosition, Position at, std::uint16_t endColumn = 0);
 
 /// Ends a definition: warns "Label missing--jump ignored." at `here` when `jumpPending` and the
 /// run is good, then writes every jump's offset (label position less operand position, in 16 bits)

@@ -1,18 +1,36 @@
 // Scans over the line buffer of the source reader: blanks and words found several bytes at a
-// time, and a word cut and folded for the command lookup in one pass.
+// time, a word cut and folded for the command lookup in one pass, and runs of characters written
+// as literal pairs. The only place of the processor's vector instructions: every function has
+// its plain form, which a build without SSE2 (and the WebAssembly page) runs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "compiler/source_reader.h"
 #include "vocab/command_table.h"
+
+namespace olvx {
+
+/// The bytes that may be read after the start of any token that the source reader cuts: the
+/// rest of the line buffer holds them, so that a token can be taken up a word at a time. Only
+/// the token's own bytes count.
+inline constexpr std::size_t kTokenReadAhead = 32;
+
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kEndMark = 26;  ///< Ctrl-Z
+
+/// What a byte is to the tokenizer, by its unsigned value.
+enum class CharClass : std::uint8_t { Blank, Word, LineFeed, EndMark, Other };
+
+}  // namespace olvx
 
 namespace olvx::line_scan {
 
@@ -91,7 +109,32 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
 #endif
 }
 
+/// The index of the first `byte` of `line` from `at` on, or `end` when none comes before it.
+/// With SSE2 it reads 16 bytes at a time, which the room after the line must allow.
+inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::size_t at,
+                            std::size_t end) {
 #if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    for (; at < end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        const unsigned hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        if (hits != 0) return std::min(end, at + static_cast<std::size_t>(std::countr_zero(hits)));
+    }
+    return end;
+#else
+    const void* found = std::memchr(line + at, byte, end - at);
+    return found != nullptr
+               ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - line)
+               : end;
+#endif
+}
+
+/// The lower-case form of an ASCII letter, any other byte as it is, without a branch.
+constexpr unsigned char foldByte(unsigned char c) {
+    return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));
+}
+
 /// A word of a body line cut in one pass with its folding into a command key.
 struct FoldedWord {
     std::size_t length = 0;  ///< 0 when the first byte is no word character
@@ -105,6 +148,8 @@ struct FoldedWord {
 /// holds them (kTokenReadAhead), and the blank after the line ends every word. Unless the word
 /// is too long, `key` then holds it in lower case, zero-padded, with its length.
 inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
+    static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
+#if defined(__SSE2__)
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
     const __m128i caseBit = _mm_set1_epi8(0x20);
     // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
@@ -132,7 +177,6 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
     const Half a = half(low);
     FoldedWord result;
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
     std::size_t length = 0;
     unsigned underscores = 0;
     if (a.word != 0xFFFFu) {
@@ -157,7 +201,86 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
     result.underscore = (underscores >> 1) != 0;
     key.length = length;
     return result;
-}
+#else
+    FoldedWord result;
+    std::size_t length = 0;
+    bool underscore = false;
+    while (length < CommandKey::kSize && kCharClasses[line[start + length]] == CharClass::Word) {
+        const std::uint8_t c = line[start + length];
+        key.bytes[length] = foldByte(c);
+        underscore |= length > 0 && c == '_';
+        ++length;
+    }
+    for (std::size_t i = length; i < CommandKey::kSize; ++i) key.bytes[i] = 0;
+    result.length = length;
+    result.tooLong = length >= 32;
+    result.underscore = underscore;
+    key.length = length;
+    return result;
 #endif
+}
+
+/// Folds the `size` bytes at `from` (at most CommandKey::kSize) into `key`, zero-padded, and
+/// tells whether they hold an underscore. With SSE2 it reads 32 bytes from `from`, of which
+/// only the first `size` count.
+inline bool foldShort(const unsigned char* from, std::size_t size, CommandKey& key) {
+#if defined(__SSE2__)
+    const __m128i firstSixteen =
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i sizes = _mm_set1_epi8(static_cast<char>(size));
+    __m128i underscores = _mm_setzero_si128();
+    for (std::size_t at = 0; at < size; at += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i index = _mm_add_epi8(firstSixteen, _mm_set1_epi8(static_cast<char>(at)));
+        bytes = _mm_and_si128(bytes, _mm_cmpgt_epi8(sizes, index));  // the token's bytes alone
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
+        const __m128i capital =
+            _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('Z' - 'A')), offset);
+        bytes = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+        underscores = _mm_or_si128(underscores, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + at), bytes);
+    }
+    return _mm_movemask_epi8(underscores) != 0;
+#else
+    bool underscore = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        key.bytes[i] = foldByte(from[i]);
+        underscore |= key.bytes[i] == '_';
+    }
+    return underscore;
+#endif
+}
+
+/// Writes `opcode` and each of the 16 bytes at `characters` into the 32 bytes at `out`.
+inline void writePairs16(std::uint8_t opcode, const std::uint8_t* characters, std::uint8_t* out) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(static_cast<char>(opcode));
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, chars));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(first, chars));
+#else
+    for (std::size_t i = 0; i < 16; ++i) {
+        out[2 * i] = opcode;
+        out[2 * i + 1] = characters[i];
+    }
+#endif
+}
+
+/// Writes `opcode` and the character to `out` for each of the `n` bytes at `characters`, two
+/// bytes for each and no more.
+inline void writePairs(std::uint8_t opcode, const std::uint8_t* characters, std::size_t n,
+                       std::uint8_t* out) {
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) writePairs16(opcode, characters + i, out + 2 * i);
+        // The last 16 again, over pairs already written.
+        if (i < n) writePairs16(opcode, characters + n - 16, out + 2 * (n - 16));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = opcode;
+        out[2 * i + 1] = characters[i];
+    }
+}
 
 }  // namespace olvx::line_scan

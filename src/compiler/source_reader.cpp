@@ -50,8 +50,10 @@ CharClass charClass(std::uint8_t byte) {
 void SourceReader::startSource() {
     block_ = {};
     blockPosition_ = 0;
+    blocksBefore_ = 0;
+    rawLength_ = 0;
     sourceEnded_ = false;
-    endOfInput_ = false;
+    lastLineRead_ = false;
     continues_ = false;
     continued_ = false;
     hasLine_ = false;
@@ -60,6 +62,7 @@ void SourceReader::startSource() {
     scanIndex_ = 0;
     currentChar_ = ' ';
     lineNumber_ = 0;
+    lineWraps_ = 0;
     column_ = 1;
 }
 
@@ -69,9 +72,10 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
             // The end is noticed only when a byte is asked for past it, as a line that ends in a
             // line feed at the very end of the text leaves an empty last line to read.
             if (sourceEnded_) {
-                endOfInput_ = true;
+                lastLineRead_ = true;
                 break;
             }
+            blocksBefore_ += block_.size();
             block_ = source_.next();
             blockPosition_ = 0;
             if (block_.empty()) {
@@ -80,7 +84,7 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
                     break;
                 }
                 sourceEnded_ = true;
-                endOfInput_ = true;
+                lastLineRead_ = true;
                 break;
             }
         }
@@ -102,15 +106,19 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
 
 void SourceReader::readSourceLine() {
     lineNumber_ = static_cast<std::uint16_t>(lineNumber_ + 1u);
+    if (lineNumber_ == 0) [[unlikely]]
+        ++lineWraps_;
     continued_ = continues_;
     hasLine_ = true;
 
     std::int16_t stored = 0;
     if (reporter_.runIsGood()) stored = fillLine(0);
+    rawLength_ = stored;
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
-            reporter_.warning("Possible truncation of line.", {lineNumber_, kTruncationColumn});
+            reporter_.warning(DiagnosticCode::LineTruncated, "Possible truncation of line.",
+                              {shownLine(), kTruncationColumn});
     }
     if (readFailed_) {
         const MessageText text{kReadFailedMessage, source_.failureReason()};
@@ -131,7 +139,7 @@ Token SourceReader::nextToken(bool wordMode) {
 }
 
 Token SourceReader::cutToken(bool wordMode) {
-    if (atEndOfInput() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
+    if (textUsedUp() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
 
     // The blank after the line stops every run below, and a non-blank stands before the end of
     // the line, since lines carry no trailing blanks.

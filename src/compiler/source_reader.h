@@ -10,11 +10,8 @@
 #include <span>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "compiler/block_source.h"
+#include "compiler/line_scan.h"
 #include "diag/reporter.h"
 
 namespace olvx {
@@ -24,17 +21,6 @@ namespace olvx {
 inline constexpr std::int16_t kMaxLineLength = 1001;
 /// The column that the warning about a cut line names.
 inline constexpr std::uint16_t kTruncationColumn = 1000;
-
-/// The bytes that may be read after the start of any token that nextToken cuts: the rest of
-/// the line buffer holds them, so that a token can be taken up a word at a time. Only the
-/// token's own bytes count.
-inline constexpr std::size_t kTokenReadAhead = 32;
-
-inline constexpr std::uint8_t kLineFeed = 10;
-inline constexpr std::uint8_t kEndMark = 26;  ///< Ctrl-Z
-
-/// What a byte is to the tokenizer, by its unsigned value.
-enum class CharClass : std::uint8_t { Blank, Word, LineFeed, EndMark, Other };
 
 /// The class of `byte`: blanks are 0, TAB, 11, 12, CR, space and 255; word characters are
 /// letters, digits and # : @ \ ^ _.
@@ -75,8 +61,9 @@ class SourceReader {
     /// when the source fails. Reads nothing, leaving an empty line, once the run has stopped.
     void readSourceLine();
 
-    /// True when the last line of the text has been read and nothing of it is left.
-    bool atEndOfInput() const { return endOfInput_ && scanIndex_ >= lineLength_; }
+    /// True when the last line of the text has been read and its tokens are used up: nothing is
+    /// left to read. (onLastLine says only that the current line is the last.)
+    bool textUsedUp() const { return lastLineRead_ && scanIndex_ >= lineLength_; }
 
     /// Cuts the next token, reading the next line first when the current one is used up. In
     /// word mode a body token: a run of word characters, or one other character alone. Else a
@@ -116,7 +103,7 @@ class SourceReader {
         const std::size_t end = static_cast<std::size_t>(lineLength_);
         bool closed = false;
         while (at < end) {
-            const std::size_t stop = findInLine(quote, at, end);
+            const std::size_t stop = line_scan::findByte(line, quote, at, end);
             if (stop > at) emit(std::span<const std::uint8_t>(line + at, stop - at));
             at = stop;
             if (at == end) break;
@@ -147,8 +134,9 @@ class SourceReader {
     /// is then its first byte.
     QuotedChar readQuotedChar(std::uint8_t quote, std::size_t width = 1);
 
-    /// The reading of the current line met the end of the text.
-    bool endOfInput() const { return endOfInput_; }
+    /// The current line is the last: reading it met the end of the text. Its tokens may still be
+    /// left (textUsedUp tells).
+    bool onLastLine() const { return lastLineRead_; }
     /// A read of the source failed, so that part of the text was never seen.
     bool readFailed() const { return readFailed_; }
     /// True once a line has been read since startSource.
@@ -159,14 +147,22 @@ class SourceReader {
     bool continued() const { return continued_; }
 
     /// The current line and the column of the last token: where warnings point.
-    Position position() const { return {lineNumber_, column_}; }
+    Position position() const { return {shownLine(), column_}; }
     /// The current line and the column of the scan.
     Position scanPosition() const {
-        return {lineNumber_, static_cast<std::uint16_t>(scanIndex_ + 1)};
+        return {shownLine(), static_cast<std::uint16_t>(scanIndex_ + 1)};
     }
     /// Where a byte of the current line stands, for a byte that readString handed over.
     Position positionOf(const std::uint8_t* byte) const {
-        return {lineNumber_, static_cast<std::uint16_t>(byte - line_.data() + 1)};
+        return {shownLine(), static_cast<std::uint16_t>(byte - line_.data() + 1)};
+    }
+    /// The number of the current line in 32 bits (messages show its low 16 bits).
+    std::uint32_t lineCount() const {
+        return static_cast<std::uint32_t>(lineWraps_) << 16 | lineNumber_;
+    }
+    /// Where the current line begins: the bytes of the source read before it.
+    std::size_t lineOffset() const {
+        return blocksBefore_ + blockPosition_ - static_cast<std::size_t>(rawLength_);
     }
     /// Moves the column that warnings name, as a key spec does for each key it holds.
     void setColumn(std::uint16_t column) { column_ = column; }
@@ -180,28 +176,7 @@ class SourceReader {
     Reporter& reporter() { return reporter_; }
 
   private:
-    /// The index of the first `byte` of the line from `at` on, or `end` when none comes before
-    /// it. With SSE2 it reads 16 bytes at a time, which the room after the line allows.
-    std::size_t findInLine(std::uint8_t byte, std::size_t at, std::size_t end) const {
-        const std::uint8_t* line = line_.data();
-#if defined(__SSE2__)
-        static_assert(kScanPadding >= 16);
-        const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-        for (; at < end; at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-            const unsigned hits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-            if (hits != 0)
-                return std::min(end, at + static_cast<std::size_t>(std::countr_zero(hits)));
-        }
-        return end;
-#else
-        const void* found = std::memchr(line + at, byte, end - at);
-        return found != nullptr
-                   ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - line)
-                   : end;
-#endif
-    }
+    std::uint16_t shownLine() const { return lineNumber_; }
     std::uint8_t charAt(std::int16_t index) const {
         return index >= 0 && index < lineLength_ ? line_[static_cast<std::size_t>(index)]
                                                  : std::uint8_t{' '};
@@ -219,20 +194,27 @@ class SourceReader {
     Reporter& reporter_;
     std::span<const std::uint8_t> block_;
     std::size_t blockPosition_ = 0;
+    /// The bytes of the blocks before the current one.
+    std::size_t blocksBefore_ = 0;
+    /// The bytes the current line took from the source, before trimming.
+    std::int16_t rawLength_ = 0;
     bool sourceEnded_ = false;
 
     /// Bytes after the blank that the scans of nextToken may read a block at a time, and that
     /// a token may be read ahead by (kTokenReadAhead); only the bytes up to the blank count.
     static constexpr std::size_t kScanPadding = kTokenReadAhead;
+    static_assert(kScanPadding >= 16, "findByte reads 16 bytes at a time");
     /// The line, the blank that follows it, and room for the scans.
     std::array<std::uint8_t, kMaxLineLength + 1 + kScanPadding> line_{};
     std::int16_t lineLength_ = 0;
     std::int16_t scanIndex_ = 0;
     std::uint8_t currentChar_ = ' ';
-    /// Counts lines in 16 bits, as messages show them.
+    /// The line as messages show it, in 16 bits. It stands beside column_ so that a position is
+    /// read and written as one word; lineWraps_ counts the times it went round.
     std::uint16_t lineNumber_ = 0;
     std::uint16_t column_ = 1;
-    bool endOfInput_ = false;
+    std::uint16_t lineWraps_ = 0;
+    bool lastLineRead_ = false;
     bool continues_ = false;
     bool continued_ = false;
     bool hasLine_ = false;

@@ -50,8 +50,8 @@ class SourceReaderTest : public testing::SourceTest {
         do {
             reader.readSourceLine();
             lines.push_back({reader.position().line, std::string(reader.line()), reader.continues(),
-                             reader.endOfInput()});
-        } while (!reader.endOfInput() && lines.size() < 20);
+                             reader.onLastLine()});
+        } while (!reader.onLastLine() && lines.size() < 20);
         return lines;
     }
 
@@ -66,7 +66,7 @@ class SourceReaderTest : public testing::SourceTest {
         std::vector<SeenToken> all;
         while (all.size() < 50) {
             SeenToken t = next(wordMode);
-            if (reader.atEndOfInput() && t.text.empty()) break;
+            if (reader.textUsedUp() && t.text.empty()) break;
             all.push_back(t);
         }
         return all;
@@ -293,7 +293,7 @@ TEST_F(SourceReaderTest, EmptyLineGivesAnEmptyTokenWithTheColumnBefore) {
     EXPECT_EQ(next(true), (SeenToken{"", 2, 4}));
     EXPECT_EQ(next(true), (SeenToken{"", 3, 4}));
     EXPECT_EQ(next(true), (SeenToken{"def", 4, 1}));
-    EXPECT_TRUE(reader.atEndOfInput());  // the last line had no line feed
+    EXPECT_TRUE(reader.textUsedUp());  // the last line had no line feed
 }
 
 TEST_F(SourceReaderTest, LongestTokenIsAWholeLine) {
@@ -367,7 +367,7 @@ TEST(SourceReaderFailure, FailedReadIsReportedAndEndsTheReading) {
     reader.readSourceLine();  // meets the end of the first block: the next read fails
     EXPECT_EQ(reader.line().size(), 4096u - 4 * 1001);
     EXPECT_TRUE(reader.readFailed());
-    EXPECT_FALSE(reader.endOfInput());
+    EXPECT_FALSE(reader.onLastLine());
     reader.readSourceLine();
     EXPECT_EQ(reader.line().size(), 0u);
     std::string cut = warning(1, 1000, "Possible truncation of line.");
@@ -405,7 +405,7 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
             reader.readSourceLine();
             lines.push_back(std::to_string(reader.position().line) + ":" +
                             std::string(reader.line()));
-        } while (!reader.endOfInput() && lines.size() < 20);
+        } while (!reader.onLastLine() && lines.size() < 20);
         lines.push_back(sink.text);
         if (expected.empty()) expected = lines;
         EXPECT_EQ(lines, expected) << blockSize;

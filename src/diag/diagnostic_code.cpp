@@ -8,7 +8,7 @@ namespace olvx {
 namespace {
 
 // ORDER DiagnosticCode: one name per enumerator, in the enum's order.
-constexpr std::array<std::string_view, 27> kCodeNames = {
+constexpr std::array<std::string_view, 29> kCodeNames = {
     "other",
     "unknown-command",
     "unknown-key",
@@ -36,8 +36,10 @@ constexpr std::array<std::string_view, 27> kCodeNames = {
     "out-of-memory",
     "unsupported-opcode",
     "incomplete-command",
+    "ignored-inside-macro",
+    "main-not-valid",
 };
-static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::IncompleteCommand) + 1,
+static_assert(kCodeNames.size() == static_cast<std::size_t>(DiagnosticCode::MainNotValid) + 1,
               "every DiagnosticCode has a name");
 
 }  // namespace

@@ -20,7 +20,7 @@ MessageKind Reporter::report(MessageKind kind, std::string_view text, Position a
             error(DiagnosticCode::TooManyWarnings, "Too many errors.  Cancelling!");
     } else {
         exitCode_ = 1;
-        runIsGood_ = false;
+        if (errorsStopRun_) runIsGood_ = false;
     }
     return kind;
 }

@@ -45,8 +45,8 @@ class DiagnosticSink {
 };
 
 /// Hands the console form of `message` to `put` piece by piece: CR LF, the prefix, " Warning"
-/// or " Error", " (line,column)" unless both are 0, ":  " and the text, and a BEL after an
-/// error. The line is left open.
+/// or " Error", " (line,column)" unless both are 0, ":  " and the text (each byte of it below
+/// 32, and 127, as '?'), and a BEL after an error. The line is left open.
 template <typename Put>
 void writeMessageForm(const Message& message, Put&& put) {
     put(std::string_view("\r\n"));
@@ -62,7 +62,19 @@ void writeMessageForm(const Message& message, Put&& put) {
         put(place.view());
     }
     put(std::string_view(":  "));
-    put(message.text);
+    // What the text echoes of the input (a key name, a token) never reaches the console as a
+    // control character: each byte below 32, and 127, is shown as '?'.
+    std::string_view text = message.text;
+    while (!text.empty()) {
+        std::size_t clean = 0;
+        while (clean < text.size() && static_cast<unsigned char>(text[clean]) >= 32 &&
+               text[clean] != 127)
+            ++clean;
+        if (clean > 0) put(text.substr(0, clean));
+        if (clean == text.size()) break;
+        put(std::string_view("?"));
+        text.remove_prefix(clean + 1);
+    }
     if (message.kind == MessageKind::Error) put(std::string_view("\a"));
 }
 
@@ -114,6 +126,9 @@ class Reporter {
     void setPrefix(std::string_view name);
     std::string_view prefix() const { return prefix_; }
     void setSink(DiagnosticSink& sink) { sink_ = &sink; }
+    /// Whether an error stops the run (it does unless told otherwise); a reading that goes on
+    /// past errors, as the token scanner's does, turns this off. failure() stops it always.
+    void setErrorsStopRun(bool stop) { errorsStopRun_ = stop; }
 
   private:
     DiagnosticSink* sink_;
@@ -122,6 +137,7 @@ class Reporter {
     std::int16_t warningCount_ = 0;
     std::uint16_t exitCode_ = 0;
     bool runIsGood_ = true;
+    bool errorsStopRun_ = true;
 };
 
 }  // namespace olvx

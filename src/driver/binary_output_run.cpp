@@ -2,9 +2,11 @@
 // a time, and the image it fills written in one block.
 #include "driver/binary_output_run.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "compiler/block_source.h"
 #include "driver/macro_file_loader.h"
@@ -23,11 +25,23 @@ constexpr std::size_t kTextBlockSize = 64 * 1024;
 /// the host's reason for the message about it.
 class FileBlockSource : public BlockSource {
   public:
-    FileBlockSource(FileSystem& platform, FileHandle& file) : platform_(platform), file_(file) {}
+    /// `preread` holds the whole text when it was read before the run began (see readAhead);
+    /// the file is read block by block otherwise.
+    FileBlockSource(FileSystem& platform, FileHandle& file,
+                    const std::vector<std::uint8_t>* preread)
+        : platform_(platform), file_(file), preread_(preread) {}
 
     std::span<const std::uint8_t> next() override {
         if (ended_) return {};
         std::size_t done = 0;
+        if (preread_ != nullptr) {
+            done = std::min(buffer_.size(), preread_->size() - prereadAt_);
+            std::copy_n(preread_->begin() + static_cast<std::ptrdiff_t>(prereadAt_), done,
+                        buffer_.begin());
+            prereadAt_ += done;
+            if (done < buffer_.size()) ended_ = true;
+            return std::span<const std::uint8_t>(buffer_.data(), done);
+        }
         const int error = readFileBlock(platform_, file_, buffer_, done);
         if (error != 0) {
             failed_ = true;
@@ -44,6 +58,8 @@ class FileBlockSource : public BlockSource {
   private:
     FileSystem& platform_;
     FileHandle& file_;
+    const std::vector<std::uint8_t>* preread_;
+    std::size_t prereadAt_ = 0;
     std::array<std::uint8_t, kTextBlockSize> buffer_{};
     bool ended_ = false;
     bool failed_ = false;
@@ -53,8 +69,10 @@ class FileBlockSource : public BlockSource {
 /// One binary output run: its files and its image.
 class BinaryOutputRun {
   public:
-    BinaryOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter)
+    BinaryOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                    const LockWait& wait)
         : invocation_(invocation),
+          wait_(wait),
           platform_(platform),
           reporter_(reporter),
           input_(platform),
@@ -65,6 +83,7 @@ class BinaryOutputRun {
 
   private:
     bool openFiles();
+    bool readAhead();
     /// Reports a failed step on the binary macro file (as the output) or the text macro file
     /// (as the input); true when it failed.
     bool failedOutput(const IoResult& result) {
@@ -77,6 +96,7 @@ class BinaryOutputRun {
     }
 
     const Invocation& invocation_;
+    const LockWait& wait_;
     Platform& platform_;
     Reporter& reporter_;
     InputFile input_;
@@ -85,7 +105,27 @@ class BinaryOutputRun {
     /// out of the run.
     OutputFile output_;
     MacroImage& image_;
+    /// The whole text, when it was read before the binary macro file was locked.
+    std::vector<std::uint8_t> text_;
+    bool preread_ = false;
 };
+
+/// Reads the whole text when it is no regular file (a pipe, a terminal), which may take as long
+/// as its writer likes: the binary macro file appended to is locked only once the text is all
+/// there. False, with the failure reported, when the text cannot be read.
+bool BinaryOutputRun::readAhead() {
+    HandleStatus input;
+    preread_ = !platform_.statHandle(input_.handle().handle, input) || !input.isRegular;
+    if (!preread_) return true;
+    std::array<std::uint8_t, kTextBlockSize> block{};
+    for (;;) {
+        std::size_t done = 0;
+        if (failedInput(ioResult(readFileBlock(platform_, input_.handle(), block, done))))
+            return false;
+        text_.insert(text_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(done));
+        if (done < block.size()) return true;
+    }
+}
 
 /// Every step up to the compile; false as soon as one fails.
 bool BinaryOutputRun::openFiles() {
@@ -96,9 +136,12 @@ bool BinaryOutputRun::openFiles() {
     const FileInfo& binary = invocation_.binaryFile;
     image_.size = kHeaderSize;
     if (invocation_.options.append && binary.exists) {
+        if (!check && !readAhead()) return false;
         // A file that fails the checks stops the run here, before it is opened for writing.
-        if (!loadBinaryMacroFile(platform_, reporter_, binary, OpenMode::Update, output_.handle(),
-                                 image_))
+        // --check reads only: the file is neither opened for writing nor locked.
+        if (!loadBinaryMacroFile(platform_, reporter_, binary,
+                                 check ? OpenMode::Read : OpenMode::Update, output_.handle(),
+                                 image_, wait_))
             return false;
         if (!check && !binary.standardStream) {
             // Written through the same handle, whose lock is kept until the new contents are
@@ -118,7 +161,7 @@ bool BinaryOutputRun::openFiles() {
 
 void BinaryOutputRun::run() {
     if (!openFiles()) return;
-    FileBlockSource source(platform_, input_.handle());
+    FileBlockSource source(platform_, input_.handle(), preread_ ? &text_ : nullptr);
     const CompileSettings settings{invocation_.options.warningLimit, invocation_.longOptions.utf8};
     CompiledImage compiled = compileMacroText(source, settings, reporter_, image_);
     // Part of the text was never read, so the records would stand for only some of its
@@ -142,9 +185,10 @@ void BinaryOutputRun::run() {
 
 }  // namespace
 
-void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter) {
+void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                     const LockWait& wait) {
     if (!reporter.runIsGood()) return;
-    BinaryOutputRun(invocation, platform, reporter).run();
+    BinaryOutputRun(invocation, platform, reporter, wait).run();
 }
 
 }  // namespace olvx

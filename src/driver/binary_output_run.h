@@ -3,6 +3,7 @@
 
 #include "diag/reporter.h"
 #include "driver/invocation.h"
+#include "fileio/file_ops.h"
 #include "fileio/platform.h"
 
 namespace olvx {
@@ -10,6 +11,7 @@ namespace olvx {
 /// Compiles the invocation's text file into its binary file (a new file, or the existing one
 /// with the new macros after its own when appending); both files are closed when it returns,
 /// the output put in place only when every step before succeeded.
-void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter);
+void runBinaryOutput(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                     const LockWait& wait = {});
 
 }  // namespace olvx

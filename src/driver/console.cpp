@@ -20,10 +20,9 @@ void Console::putText(std::string_view text) {
 void Console::flush() {
     if (outLength_ == 0) return;
     std::span<const char> bytes(out_.data(), outLength_);
-    if (toStandardError_)
-        platform_.writeStandardError(bytes);
-    else
-        platform_.writeConsole(bytes);
+    const bool written =
+        toStandardError_ ? platform_.writeStandardError(bytes) : platform_.writeConsole(bytes);
+    if (!written) writeFailed_ = true;
     outLength_ = 0;
 }
 

@@ -43,6 +43,8 @@ class Console {
     /// a file's data. Text not yet flushed goes there too.
     void useStandardError() { toStandardError_ = true; }
     bool onStandardError() const { return toStandardError_; }
+    /// Some of the console's text could not be written (standard output full or closed).
+    bool writeFailed() const { return writeFailed_; }
     /// The console's last line holds text that no line break has ended yet.
     bool lineOpen() const { return lastByte_ != '\n' && lastByte_ != '\0'; }
     /// Another writer ended the line on the console's stream.
@@ -60,6 +62,7 @@ class Console {
     std::size_t inLength_ = 0;
     bool inputEnded_ = false;
     bool toStandardError_ = false;
+    bool writeFailed_ = false;
     char lastByte_ = '\0';  ///< nothing written yet
 };
 

@@ -55,7 +55,10 @@ void appendJsonString(std::string& out, std::string_view bytes) {
                 out.append(bytes.substr(i, ch.length));
                 i += ch.length;
             } else {
-                appendHex4(out, byte);
+                // A byte that is no part of a UTF-8 character: a lone low surrogate U+DC80 to
+                // U+DCFF, which no real character is, so that a reader can tell it apart and
+                // map it back to the byte.
+                appendHex4(out, 0xDC00u + byte);
                 ++i;
             }
             continue;

@@ -27,9 +27,10 @@ std::string gnuDiagnosticLine(const DiagnosticLine& diagnostic);
 std::string jsonDiagnosticLine(const DiagnosticLine& diagnostic);
 
 /// Appends `bytes` as a JSON string with its quotes. Valid UTF-8 is copied; '"', '\\', every
-/// byte below 32 and 127 are escaped; a byte that is not part of valid UTF-8 is written as the
-/// escape of the code point of the same value (\u0080 to \u00ff), so the result is always
-/// valid UTF-8 and valid JSON.
+/// byte below 32 and 127 are escaped; a byte 0xHH that is not part of valid UTF-8 is written as
+/// the escape of the lone low surrogate U+DCHH (\udc80 to \udcff), which no real character
+/// is, so that a reader can tell such a byte from the character U+00HH and map it back. The
+/// result is always valid UTF-8 and JSON.
 void appendJsonString(std::string& out, std::string_view bytes);
 
 }  // namespace olvx

@@ -46,16 +46,16 @@ TEST(JsonString, EscapesControlBytesQuotesAndBytesThatAreNotUtf8) {
         {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
         {"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80",
          "\"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80\""},
-        {"\x82", "\"\\u0082\""},
+        {"\x82", "\"\\udc82\""},
         {"a\xFF"
          "b",
-         "\"a\\u00ffb\""},
-        {"\xC3", "\"\\u00c3\""},  // cut short at the end
+         "\"a\\udcffb\""},
+        {"\xC3", "\"\\udcc3\""},  // cut short at the end
         {"\xE2\x96"
          "x",
-         "\"\\u00e2\\u0096x\""},                        // cut short inside
-        {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // a surrogate
-        {"\xC0\xAF", "\"\\u00c0\\u00af\""},             // an overlong form
+         "\"\\udce2\\udc96x\""},                        // cut short inside
+        {"\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},  // a surrogate
+        {"\xC0\xAF", "\"\\udcc0\\udcaf\""},             // an overlong form
     };
     for (const Case& c : cases) {
         std::string out;

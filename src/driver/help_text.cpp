@@ -6,7 +6,7 @@
 namespace olvx {
 namespace {
 
-constexpr std::array<std::string_view, 27> kLines = {
+constexpr std::array<std::string_view, 28> kLines = {
     "Switches (with '/' or '-'; a flag takes + to set, - to clear, nothing to set):",
     "     /W<n>\t\tLine width of text output (default 80)",
     "     /U[+|-]\t\tUnderscores in command names and labels (default off)",
@@ -30,6 +30,7 @@ constexpr std::array<std::string_view, 27> kLines = {
     "     --diagnostics=gnu|json\tMessages as lines on standard error",
     "     --utf8\t\tThe text macro file is UTF-8 (characters of code page 437)",
     "     --eol=lf\t\tText output with LF line breaks (default CR LF)",
+    "     --lock-wait=<s>\tSeconds to wait for a file locked by another program (default 30)",
     "     --list-commands\tEvery command name with its opcode and operand",
     "     --list-keys\tEvery key name with its key code",
     "     --\t\tEnds the switches: every later word is a name or a letter",

@@ -17,7 +17,8 @@ enum class OptionId {
     ListCommands,
     ListKeys,
     Diagnostics,
-    Eol
+    Eol,
+    LockWait
 };
 
 struct OptionSpec {
@@ -26,7 +27,7 @@ struct OptionSpec {
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {"help", OptionId::Help, false},
     {"version", OptionId::Version, false},
     {"quiet", OptionId::Quiet, false},
@@ -37,6 +38,7 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {"list-keys", OptionId::ListKeys, false},
     {"diagnostics", OptionId::Diagnostics, true},
     {"eol", OptionId::Eol, true},
+    {"lock-wait", OptionId::LockWait, true},
 }};
 
 const OptionSpec* findOption(std::string_view name) {
@@ -56,6 +58,21 @@ std::string quoted(std::string_view text) {
 std::string invalidValue(std::string_view value, std::string_view option, std::string_view valid) {
     return "invalid argument " + quoted(value) + " for " + quoted(option) +
            " (valid: " + std::string(valid) + ")";
+}
+
+/// The longest lock wait that may be asked for: one day.
+constexpr std::uint32_t kMaxLockWaitSeconds = 86400;
+
+/// A whole number of seconds from 0 to kMaxLockWaitSeconds, in decimal digits alone.
+std::optional<std::uint32_t> secondsOf(std::string_view value) {
+    if (value.empty() || value.size() > 5) return std::nullopt;
+    std::uint32_t seconds = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        seconds = seconds * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (seconds > kMaxLockWaitSeconds) return std::nullopt;
+    return seconds;
 }
 
 void noteInfo(LongOptions& options, InfoRequest request) {
@@ -106,6 +123,12 @@ std::string apply(LongOptions& options, const OptionSpec& spec, std::string_view
                 options.eol = LineEnd::CrLf;
             else
                 return invalidValue(value, "--eol", "'lf', 'crlf'");
+            break;
+        case OptionId::LockWait:
+            if (std::optional<std::uint32_t> seconds = secondsOf(value))
+                options.lockWaitSeconds = *seconds;
+            else
+                return invalidValue(value, "--lock-wait", "seconds from 0 to 86400");
             break;
     }
     return {};

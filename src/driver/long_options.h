@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/file_ops.h"
 #include "olvx/olvx.h"
 
 namespace olvx {
@@ -24,6 +25,8 @@ struct LongOptions {
     bool check = false;   ///< read and check the input, write no file
     bool werror = false;  ///< a warning counts as an error for the exit code
     bool utf8 = false;    ///< the text macro file is UTF-8, its characters code page 437
+    /// The longest wait, in seconds, for a file that another program holds locked.
+    std::uint32_t lockWaitSeconds = kDefaultLockWaitSeconds;
     DiagnosticsFormat diagnostics = DiagnosticsFormat::Console;
     LineEnd eol = LineEnd::CrLf;
     InfoRequest info = InfoRequest::None;  ///< the first one given

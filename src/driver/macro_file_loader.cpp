@@ -18,11 +18,12 @@ MacroImage& emptyRunImage() {
 }
 
 bool loadBinaryMacroFile(Platform& platform, Reporter& reporter, const FileInfo& file,
-                         OpenMode mode, FileHandle& handle, MacroImage& image) {
+                         OpenMode mode, FileHandle& handle, MacroImage& image,
+                         const LockWait& wait) {
     int valid = -1;
     // Standard input's size is known only once it is read.
     if (file.standardStream || macroFileSizeFits(file.size)) {
-        IoResult result = openRunFile(platform, file, mode, handle);
+        IoResult result = openRunFile(platform, file, mode, handle, wait);
         if (result.failed()) {
             reportFileFailure(reporter, platform, file, FileRole::Input, result);
             return false;

@@ -17,6 +17,7 @@ MacroImage& emptyRunImage();
 /// checks it; a file whose size is out of bounds is not opened. Returns true when the image
 /// holds a valid file; otherwise it has reported an error, which stops the run.
 bool loadBinaryMacroFile(Platform& platform, Reporter& reporter, const FileInfo& file,
-                         OpenMode mode, FileHandle& handle, MacroImage& image);
+                         OpenMode mode, FileHandle& handle, MacroImage& image,
+                         const LockWait& wait = {});
 
 }  // namespace olvx

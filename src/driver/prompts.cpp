@@ -34,14 +34,40 @@ char answerLetter(const std::string& answer) {
     return upperAscii(answer.empty() ? '\0' : answer[0]);
 }
 
-bool sameFile(FileSystem& platform, const FileInfo& a, const FileInfo& b) {
-    // "-" and "-" are standard input and standard output.
-    if (a.standardStream || b.standardStream) return false;
-    if (host::sameName(a.name, b.name)) return true;
-    if (!a.exists || !b.exists) return false;
-    PathStatus sa = platform.statPath(a.name);
-    PathStatus sb = platform.statPath(b.name);
-    return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+/// Where a file of the run is on disk: a regular file behind the standard stream for "-"
+/// (`output` tells which stream), the file of the name otherwise. False when there is no such
+/// file.
+bool placeOnDisk(FileSystem& platform, const FileInfo& file, bool output, std::uint64_t& device,
+                 std::uint64_t& inode) {
+    if (!file.standardStream) {
+        if (!file.exists) return false;
+        PathStatus status = platform.statPath(file.name);
+        device = status.device;
+        inode = status.inode;
+        return status.exists;
+    }
+    PlatformHandle stream = kNoHandle;
+    if (platform.openStandardStream(output, stream) != 0) return false;
+    HandleStatus status;
+    // A terminal or a pipe may be both the input and the output of a run.
+    bool regular = platform.statHandle(stream, status) && status.isRegular;
+    platform.closeHandle(stream);
+    device = status.device;
+    inode = status.inode;
+    return regular;
+}
+
+bool sameFile(FileSystem& platform, RunMode mode, const FileInfo& a, const FileInfo& b) {
+    if (!a.standardStream && !b.standardStream && host::sameName(a.name, b.name)) return true;
+    // "-" is standard output for the file that is written, standard input for the other; until
+    // the direction is known it is neither.
+    if ((a.standardStream || b.standardStream) && mode != RunMode::TextOutput &&
+        mode != RunMode::BinaryOutput)
+        return false;
+    std::uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
+    return placeOnDisk(platform, a, mode == RunMode::BinaryOutput, deviceA, inodeA) &&
+           placeOnDisk(platform, b, mode == RunMode::TextOutput, deviceB, inodeB) &&
+           deviceA == deviceB && inodeA == inodeB;
 }
 
 /// The questions and checks of one invocation, in their order.
@@ -148,7 +174,7 @@ bool Prompts::checkFilePair() {
         invocation_.options.runMode = RunMode::ShowUsage;
         return false;
     }
-    if (sameFile(platform_, binary, text)) {
+    if (sameFile(platform_, invocation_.options.runMode, binary, text)) {
         reportError("Input file and output file are the same.");
         invocation_.options.runMode = RunMode::ShowUsage;
         return false;
@@ -196,7 +222,14 @@ bool Prompts::checkDirection() {
 /// Whether to append, asked when both files exist and the command line did not say.
 bool Prompts::settleAppend() {
     Options& options = invocation_.options;
-    if (invocation_.output().standardStream) {
+    const FileInfo& output = invocation_.output();
+    int descriptor = -1;
+    // A binary macro file appended to is loaded and written again from its start, which a
+    // descriptor such as /dev/stdout cannot be.
+    const bool stream =
+        output.standardStream ||
+        (!invocation_.textOutput() && platform_.namesDescriptor(output.name, descriptor));
+    if (stream) {
         if (options.appendGiven && options.append) {
             reportError("Cannot append to standard output.");
             return false;

@@ -21,6 +21,12 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
     DiagnosticCode code = DiagnosticCode::Other;
     if (status == IoLinkNotFollowed) {
         text = "Output file " + printableName(file.name) + " is a link that may not be followed.";
+    } else if (status == IoNotOwned) {
+        text =
+            "Output file " + printableName(file.name) + " is owned by another user; not replaced.";
+    } else if (status == IoLockTimedOut) {
+        text = "Output file " + printableName(file.name) +
+               " is still locked by another program; nothing written.";
     } else {
         text = write ? kWriteFailedMessage : kReadFailedMessage;
         code = write ? DiagnosticCode::WriteFailed : DiagnosticCode::ReadFailed;
@@ -34,22 +40,35 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
     return true;
 }
 
-IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle) {
-    if (!file.standardStream) return ioResult(openFile(platform, file.name, mode, handle));
+IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle,
+                     const LockWait& wait) {
+    if (!file.standardStream) return ioResult(openFile(platform, file.name, mode, handle, wait));
     handle = FileHandle{};
     return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
 }
 
 bool outputKeepsItsKind(Platform& platform, Reporter& reporter, const FileInfo& output,
                         bool textOutput) {
-    if (output.standardStream) return true;
-    // Devices and pipes are written as they are, and are never read here.
-    PathStatus status = platform.statPath(output.name);
-    if (!status.exists || !status.isRegular) return true;
     std::array<std::uint8_t, kHeaderSize> start{};
     std::size_t done = 0;
     PlatformHandle handle = kNoHandle;
-    int opened = platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    int opened = 0;
+    if (output.standardStream) {
+        // A regular file behind standard output is looked at as a named one is: read from its
+        // start by a handle of its own.
+        PlatformHandle stream = kNoHandle;
+        if (platform.openStandardStream(true, stream) != 0) return true;
+        HandleStatus behind;
+        const bool regular = platform.statHandle(stream, behind) && behind.isRegular;
+        opened = regular ? platform.reopenForReading(stream, handle) : ENOTSUP;
+        platform.closeHandle(stream);
+        if (opened != 0) return true;
+    } else {
+        // Devices and pipes are written as they are, and are never read here.
+        PathStatus status = platform.statPath(output.name);
+        if (!status.exists || !status.isRegular) return true;
+        opened = platform.openHandle(output.name, OpenKind::ReadOnly, handle);
+    }
     // A file that the user may write but not read is left to the opening for writing.
     if (opened == EACCES || opened == EPERM) return true;
     // A failure to look at the file that is to be written is a failure of the output.

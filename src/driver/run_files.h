@@ -22,9 +22,10 @@ enum class FileRole { Input, Output };
 bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo& file,
                        FileRole role, const IoResult& result);
 
-/// Opens a file of the run (see openFile); a file named "-" is a handle on standard input or
-/// standard output instead.
-IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle);
+/// Opens a file of the run (see openFile; a lock that another program holds is waited for as
+/// `wait` says); a file named "-" is a handle on standard input or standard output instead.
+IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle,
+                     const LockWait& wait = {});
 
 /// False, with an Error, when the run's output file exists and is of the other kind, so that
 /// the run would replace it with a file it does not hold: a text output run refuses a file

@@ -58,7 +58,9 @@ TEST(FileFailure, OneMessageForEachRoleAndKind) {
         const bool told = reportFileFailure(run.reporter, platform, file, c.role, c.result);
         EXPECT_EQ(run.shown(), c.shown) << c.shown;
         EXPECT_EQ(told, !c.shown.empty()) << c.shown;
-        if (told) EXPECT_EQ(run.reporter.exitCode(), 1);
+        if (told) {
+            EXPECT_EQ(run.reporter.exitCode(), 1);
+        }
     }
 }
 

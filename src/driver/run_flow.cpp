@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "diag/printable_name.h"
 #include "driver/binary_output_run.h"
 #include "driver/command_line.h"
 #include "driver/diagnostic_sinks.h"
@@ -108,6 +109,19 @@ bool dataOnStandardOutput(const Invocation& invocation) {
     }
 }
 
+/// How the run waits for a lock that another program holds: as long as --lock-wait says,
+/// saying so on the console at once, so that the user learns why nothing happens for a while.
+LockWait lockWait(const Invocation& invocation, Console& console) {
+    LockWait wait;
+    wait.milliseconds = invocation.longOptions.lockWaitSeconds * 1000;
+    wait.waiting = [&console](const std::string& name) {
+        if (console.lineOpen()) console.newLine();
+        console.putLine("Waiting for " + printableName(name) + ", locked by another program...");
+        console.flush();
+    };
+    return wait;
+}
+
 /// The command line, the prompts and the checks, then the run or the usage text.
 void convert(Invocation& invocation, std::span<const std::string> arguments, Platform& platform,
              Console& console, Reporter& reporter) {
@@ -123,10 +137,11 @@ void convert(Invocation& invocation, std::span<const std::string> arguments, Pla
         case RunMode::AskMode:
             break;
         case RunMode::TextOutput:
-            if (ready) runTextOutput(invocation, platform, reporter);
+            if (ready) runTextOutput(invocation, platform, reporter, lockWait(invocation, console));
             break;
         case RunMode::BinaryOutput:
-            if (ready) runBinaryOutput(invocation, platform, reporter);
+            if (ready)
+                runBinaryOutput(invocation, platform, reporter, lockWait(invocation, console));
             break;
     }
 }
@@ -176,6 +191,11 @@ int runWith(Platform& platform, std::vector<std::string> arguments, ProgramConso
     if (reading.options.info != InfoRequest::None) {
         program.console.putText(infoText(reading.options.info));
         program.console.flush();
+        // The text asked for is the whole result: one that did not arrive is a failure.
+        if (program.console.writeFailed()) {
+            platform.writeStandardError(std::string_view("olvx: error writing standard output\n"));
+            return 1;
+        }
         return 0;
     }
     if (!runConversion(reading.options, reading.remaining, platform, program)) return 1;

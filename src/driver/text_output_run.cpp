@@ -46,8 +46,10 @@ class DiscardSink : public TextSink {
 /// One text output run: its files and the image it writes.
 class TextOutputRun {
   public:
-    TextOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter)
+    TextOutputRun(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                  const LockWait& wait)
         : invocation_(invocation),
+          wait_(wait),
           platform_(platform),
           reporter_(reporter),
           input_(platform),
@@ -68,6 +70,7 @@ class TextOutputRun {
     }
 
     const Invocation& invocation_;
+    const LockWait& wait_;
     Platform& platform_;
     Reporter& reporter_;
     InputFile input_;
@@ -85,7 +88,7 @@ bool TextOutputRun::openOutput(bool& startsLine) {
     const OpenMode mode =
         invocation_.options.append && text.exists ? OpenMode::Append : OpenMode::Replace;
     FileHandle& output = output_.handle();
-    if (failedOutput(openRunFile(platform_, text, mode, output))) return false;
+    if (failedOutput(openRunFile(platform_, text, mode, output, wait_))) return false;
     // Looked at once the name has passed the rules for links; nothing is written yet.
     if (!outputKeepsItsKind(platform_, reporter_, text, true)) return false;
     if (mode == OpenMode::Append) {
@@ -138,9 +141,10 @@ void TextOutputRun::run() {
 
 }  // namespace
 
-void runTextOutput(const Invocation& invocation, Platform& platform, Reporter& reporter) {
+void runTextOutput(const Invocation& invocation, Platform& platform, Reporter& reporter,
+                   const LockWait& wait) {
     if (!reporter.runIsGood()) return;
-    TextOutputRun(invocation, platform, reporter).run();
+    TextOutputRun(invocation, platform, reporter, wait).run();
 }
 
 }  // namespace olvx

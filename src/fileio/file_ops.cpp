@@ -35,18 +35,31 @@ std::string temporaryPattern(const std::string& target) {
     return directoryOf(target) + host::kSeparator + "." + base + std::string(kTemporarySuffix);
 }
 
-/// The kernel's rule for following a link (protected_symlinks), applied whatever the host's
-/// setting: a link in a sticky directory that others may write is followed only by its owner
-/// or when the directory's owner owns it too.
-bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& status) {
-    PathStatus directory = platform.statPath(directoryOf(link));
+/// True unless `path` is in a sticky directory that others may write and `owner` is neither the
+/// caller nor the directory's owner: what such an owner left there may be a trap.
+bool ownerMayBeTrusted(Platform& platform, const std::string& path, std::uint32_t owner) {
+    PathStatus directory = platform.statPath(directoryOf(path));
     constexpr std::uint32_t kSticky = 01000;
     constexpr std::uint32_t kOthersWrite = 0002;
     if (!directory.exists || (directory.mode & kSticky) == 0 ||
         (directory.mode & kOthersWrite) == 0)
         return true;
     std::optional<std::uint32_t> caller = platform.callerUser();
-    return (caller && status.owner == *caller) || status.owner == directory.owner;
+    return (caller && owner == *caller) || owner == directory.owner;
+}
+
+/// The kernel's rule for opening an existing file or FIFO in such a directory (protected_regular,
+/// protected_fifos), applied whatever the host's setting and to every kind of file there.
+bool mayWriteExisting(Platform& platform, const std::string& path, const PathStatus& status) {
+    if (!status.exists || status.isDirectory) return true;
+    return ownerMayBeTrusted(platform, path, status.owner);
+}
+
+/// The kernel's rule for following a link (protected_symlinks), applied whatever the host's
+/// setting: a link in a sticky directory that others may write is followed only by its owner
+/// or when the directory's owner owns it too.
+bool mayFollow(Platform& platform, const std::string& link, const LinkStatus& status) {
+    return ownerMayBeTrusted(platform, link, status.owner);
 }
 
 /// What a name to be replaced comes to once its links are followed.
@@ -143,21 +156,27 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
     if (target.oldWay) return platform.openHandle(name, OpenKind::Truncate, file.handle);
 
     PathStatus status = platform.statPath(target.path);
+    if (!mayWriteExisting(platform, target.path, status)) return IoNotOwned;
     // A device or a pipe is written as it is; it cannot be replaced.
     if (status.exists && !status.isRegular)
         return platform.openHandle(name, OpenKind::Truncate, file.handle);
     // Replacing a file with more names would part it from the others.
     if (status.exists && status.links > 1) return openInPlace(platform, target.path, file);
 
-    std::string temporary;
+    // Every name is in place before the temporary file is made: nothing that could fail (such as
+    // memory running out) comes between making it and recording it for removal.
+    std::string pattern = temporaryPattern(target.path);
+    file.targetPath = target.path;
+    file.temporaryPath.reserve(pattern.size() + 1);
     PlatformHandle handle = kNoHandle;
     platform.holdSignals(true);
-    int created = platform.createTemporary(temporaryPattern(target.path), temporary, handle);
+    int created = platform.createTemporary(pattern, file.temporaryPath, handle);
     if (created == 0) {
         file.handle = handle;
-        file.targetPath = target.path;
-        file.temporaryPath = temporary;
         platform.guardTemporary(&file.temporaryPath);
+    } else {
+        file.temporaryPath.clear();
+        file.targetPath.clear();
     }
     platform.holdSignals(false);
     if (created != 0) {
@@ -177,25 +196,48 @@ int openForReplacing(Platform& platform, const std::string& name, FileHandle& fi
     return 0;
 }
 
-/// Takes the file's lock; a host or file system without locks writes the file all the same, as
-/// it was written before there were locks.
-int lockOrGoOn(FileSystem& platform, PlatformHandle handle) {
-    int status = platform.lockHandle(handle);
+/// Takes the exclusive lock of an open file: at once when it is free, else after telling `wait`
+/// and waiting for as long as it allows. A host or file system without locks writes the file
+/// all the same, as it was written before there were locks.
+int takeLock(FileSystem& platform, PlatformHandle handle, const std::string& name,
+             const LockWait& wait, bool& told) {
+    int status = platform.lockHandleWithin(handle, 0);
+    if (status == EWOULDBLOCK) {
+        // No wait at all: nothing to tell.
+        if (wait.milliseconds == 0) return IoLockTimedOut;
+        if (!told && wait.waiting) wait.waiting(name);
+        told = true;
+        status = platform.lockHandleWithin(handle, wait.milliseconds);
+        if (status == EWOULDBLOCK) return IoLockTimedOut;
+    }
     return status == ENOTSUP ? 0 : status;
 }
 
-int openForAppending(Platform& platform, const std::string& name, FileHandle& file) {
-    if (!isCreatableName(name)) return IoNotAFileName;
-    // The same rule for links as for replacing; the file itself is opened by its name.
+/// The rules for links and for files of other users in shared directories, for a file that is
+/// opened by its name to be written; 0 when it may be.
+int checkExistingTarget(Platform& platform, const std::string& name) {
     ReplaceTarget target = resolveTarget(platform, name);
     if (target.status == IoLinkNotFollowed || target.status == ELOOP) return target.status;
-    int status = platform.openHandle(name, OpenKind::Append, file.handle);
+    if (target.status != 0 || target.oldWay) return 0;
+    if (!mayWriteExisting(platform, target.path, platform.statPath(target.path))) return IoNotOwned;
+    return 0;
+}
+
+int openForAppending(Platform& platform, const std::string& name, FileHandle& file,
+                     const LockWait& wait) {
+    if (!isCreatableName(name)) return IoNotAFileName;
+    // The same rules for links and owners as for replacing; the file itself is opened by its
+    // name.
+    int status = checkExistingTarget(platform, name);
+    if (status != 0) return status;
+    status = platform.openHandle(name, OpenKind::Append, file.handle);
     if (status != 0) {
         file.handle = kNoHandle;
         return status;
     }
     // Another run appending to the same file waits until this one has closed it.
-    status = lockOrGoOn(platform, file.handle);
+    bool told = false;
+    status = takeLock(platform, file.handle, name, wait, told);
     HandleStatus opened;
     if (status == 0 && platform.statHandle(file.handle, opened)) {
         // Pipes and devices have no size to go back to.
@@ -216,15 +258,20 @@ int openForAppending(Platform& platform, const std::string& name, FileHandle& fi
 }
 
 /// Opens an existing file to be read and written at its start, under an exclusive lock. A run
-/// that had to wait for the lock while another replaced the file opens the new file.
-int openForUpdating(Platform& platform, const std::string& name, FileHandle& file) {
-    for (int attempt = 0;; ++attempt) {
-        int status = platform.openHandle(name, OpenKind::ReadWrite, file.handle);
+/// that had to wait for the lock while another replaced the file opens the new file, as often
+/// as that happens: what it loads is always what the name holds while it holds the lock.
+int openForUpdating(Platform& platform, const std::string& name, FileHandle& file,
+                    const LockWait& wait) {
+    int status = checkExistingTarget(platform, name);
+    if (status != 0) return status;
+    bool told = false;
+    for (;;) {
+        status = platform.openHandle(name, OpenKind::ReadWrite, file.handle);
         if (status != 0) {
             file.handle = kNoHandle;
             return status;
         }
-        status = lockOrGoOn(platform, file.handle);
+        status = takeLock(platform, file.handle, name, wait, told);
         if (status != 0) {
             platform.closeHandle(file.handle);
             file.handle = kNoHandle;
@@ -234,7 +281,7 @@ int openForUpdating(Platform& platform, const std::string& name, FileHandle& fil
         PathStatus now = platform.statPath(name);
         bool replaced = platform.statHandle(file.handle, opened) && now.exists &&
                         (opened.device != now.device || opened.inode != now.inode);
-        if (!replaced || attempt == 8) break;
+        if (!replaced) break;
         platform.closeHandle(file.handle);
     }
     file.targetPath = name;
@@ -251,11 +298,39 @@ int writeAll(FileSystem& platform, PlatformHandle handle, std::span<const std::u
     return status;
 }
 
+/// Makes room for new contents longer than the file's `oldSize` bytes before any old byte is
+/// written over: the file is grown to the new length (or, where the host cannot grow it so, the
+/// part past the old end is written first). When that fails the file is cut back to its old
+/// length, so that it holds its old bytes alone, and the failure is returned.
+int makeRoom(Platform& platform, PlatformHandle handle, std::uint64_t oldSize,
+             std::span<const std::uint8_t> contents) {
+    std::uint64_t extra = contents.size() - oldSize;
+    int status = platform.reserveRoom(handle, oldSize, extra);
+    if (status == ENOTSUP) {
+        std::size_t done = 0;
+        status = platform.writeHandleAt(handle, oldSize, contents.subspan(oldSize), done);
+        if (status == 0 && done < extra) status = ENOSPC;
+        // A host that can do neither writes from the start, as it always did.
+        if (status == ENOTSUP) return 0;
+    }
+    if (status != 0) platform.truncateHandle(handle, oldSize);
+    return status;
+}
+
 /// Writes the new contents over the file from its start, and only then cuts it to their
-/// length. A failure before the first byte was stored leaves the file as it was.
+/// length. Room for longer contents is made first, so that a full disk or a file size limit
+/// leaves the file as it was; a failure after the first byte was stored is a damagedStatus.
 int rewriteInPlace(Platform& platform, PlatformHandle handle,
                    std::span<const std::uint8_t> contents) {
     platform.holdSignals(true);
+    HandleStatus old;
+    if (platform.statHandle(handle, old) && old.isRegular && contents.size() > old.size) {
+        int room = makeRoom(platform, handle, old.size, contents);
+        if (room != 0) {
+            platform.holdSignals(false);
+            return room;
+        }
+    }
     std::size_t done = 0;
     int result = writeAll(platform, handle, contents, done);
     if (result != 0 && done > 0) result = damagedStatus(result);
@@ -288,19 +363,26 @@ bool isCreatableName(const std::string& name) {
     return baseNameOf(name).find_first_of("*?") == std::string::npos;
 }
 
-int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file) {
+int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file,
+             const LockWait& wait) {
     file = FileHandle{};
+    int descriptor = -1;
+    // Such a name is read and written where the descriptor stands, as the caller set it up; it
+    // is never resolved to the file behind it and replaced. It cannot be loaded and written
+    // over from its start.
+    if (mode != OpenMode::Update && platform.namesDescriptor(name, descriptor))
+        return platform.openDescriptor(descriptor, file.handle);
     switch (mode) {
         case OpenMode::Read:
             return platform.openHandle(name, OpenKind::ReadOnly, file.handle);
         case OpenMode::Replace:
             return openForReplacing(platform, name, file);
         case OpenMode::Append:
-            return openForAppending(platform, name, file);
+            return openForAppending(platform, name, file, wait);
         case OpenMode::Update:
             break;
     }
-    return openForUpdating(platform, name, file);
+    return openForUpdating(platform, name, file, wait);
 }
 
 int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,
@@ -348,18 +430,22 @@ int closeFile(Platform& platform, FileHandle& file) {
         if (!file.writeFailed) result = platform.syncHandle(file.handle);
         int closed = platform.closeHandle(file.handle);
         if (result == 0) result = closed;
-        bool renamed = false;
+        bool gone = false;  // renamed into place, or removed
         // A signal between the rename and forgetting the temporary name would remove nothing
         // of use; held back all the same, so that the handler never acts on a stale name.
         platform.holdSignals(true);
         if (!file.writeFailed && result == 0) {
             result = platform.renamePath(file.temporaryPath, file.targetPath);
-            renamed = result == 0;
+            gone = result == 0;
             bool refused = result == EBUSY || result == EPERM || result == EXDEV;
-            if (refused && file.keepsContents)
+            if (refused && file.keepsContents) {
+                // The temporary file's room is given back before the old file needs it.
+                platform.removePath(file.temporaryPath);
+                gone = true;
                 result = rewriteAfterRefusedRename(platform, file, result);
+            }
         }
-        if (!renamed) platform.removePath(file.temporaryPath);
+        if (!gone) platform.removePath(file.temporaryPath);
         platform.guardTemporary(nullptr);
         platform.holdSignals(false);
     } else if (file.inPlace) {

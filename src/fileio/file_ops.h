@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,17 @@ inline constexpr std::size_t kMaxInPlaceSize = std::size_t{8} << 20;
 /// to fit it.
 inline constexpr std::size_t kMaxNameLength = 255;
 
+/// How long a run waits for a file's lock that another program holds, unless told otherwise.
+inline constexpr std::uint32_t kDefaultLockWaitSeconds = 30;
+
+/// How a lock that is not free at once is waited for.
+struct LockWait {
+    /// The longest wait; the open fails with IoLockTimedOut after it.
+    std::uint32_t milliseconds = kDefaultLockWaitSeconds * 1000;
+    /// Told once, with the file's name, when the lock is not free at once and the wait begins.
+    std::function<void(const std::string&)> waiting;
+};
+
 /// One open file and what closing it must do.
 struct FileHandle {
     PlatformHandle handle = kNoHandle;
@@ -61,9 +73,12 @@ struct FileHandle {
     bool isOpen() const { return handle != kNoHandle; }
 };
 
-/// Opens `name` in `mode`. Returns 0, a positive host error number, IoNotAFileName or
-/// IoLinkNotFollowed (io_status.h).
-int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file);
+/// Opens `name` in `mode`; a lock ("a", "u") that another program holds is waited for as
+/// `wait` says. A name of one of the program's own descriptors (Platform::namesDescriptor) is
+/// that descriptor, written where it stands. Returns 0, a positive host error number,
+/// IoNotAFileName, IoLinkNotFollowed, IoNotOwned or IoLockTimedOut (io_status.h).
+int openFile(Platform& platform, const std::string& name, OpenMode mode, FileHandle& file,
+             const LockWait& wait = {});
 
 /// Reads up to bytes.size() bytes; `done` is fewer at the end of the file and 0 past it.
 int readFileBlock(FileSystem& platform, FileHandle& file, std::span<std::uint8_t> bytes,

@@ -20,6 +20,13 @@ enum IoStatus : std::int16_t {
     /// by neither the caller nor the directory's owner: the kernel would not follow it, nor do
     /// we.
     IoLinkNotFollowed = -8,
+    /// The file's lock was held by another program for longer than the run waits: nothing was
+    /// written.
+    IoLockTimedOut = -9,
+    /// The output file (or FIFO) is in a sticky directory that others may write and belongs to
+    /// neither the caller nor the directory's owner: the kernel's rule for such files, applied
+    /// whatever the host's setting, refuses it.
+    IoNotOwned = -10,
     /// From here down: a file rewritten in place was stopped part of the way by the host error
     /// IoDamagedBase - status, so it may hold part of the new contents.
     IoDamagedBase = -1000,

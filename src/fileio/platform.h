@@ -139,6 +139,49 @@ class FileSystem {
     /// The host's words for an error number ("No space left on device"); empty when it has
     /// none, in which case a message shows no reason.
     virtual std::string describeError(int error) = 0;
+
+    // The services below answer ENOTSUP (or as their description says) unless a host has them.
+
+    /// Takes the lock of `lockHandle`, waiting at most `milliseconds` for another holder to let
+    /// go of it (0: not at all). Returns 0, EWOULDBLOCK when it is still held by another at the
+    /// end of the wait, or a host error (ENOTSUP where there are no locks).
+    virtual int lockHandleWithin(PlatformHandle handle, std::uint32_t milliseconds) {
+        (void)milliseconds;
+        return lockHandle(handle);
+    }
+    /// Makes room in the file for `length` bytes from `offset` on, so that writing them cannot
+    /// run out of room; the file grows to `offset + length` when it is shorter. ENOTSUP when the
+    /// host cannot make room without writing.
+    virtual int reserveRoom(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                            std::uint64_t /*length*/) {
+        return ENOTSUP;
+    }
+    /// Writes the bytes at `offset`, leaving the handle's position alone; ENOTSUP when the host
+    /// cannot.
+    virtual int writeHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
+                              std::span<const std::uint8_t> /*bytes*/, std::size_t& done) {
+        done = 0;
+        return ENOTSUP;
+    }
+    /// True when `path` names one of the program's own descriptors (such as "/dev/stdout" or
+    /// "/proc/self/fd/1"), whose number `number` receives: such a name is the descriptor, never
+    /// the file behind it.
+    virtual bool namesDescriptor(const std::string& /*path*/, int& number) {
+        number = -1;
+        return false;
+    }
+    /// A handle of its own on descriptor `number` (as namesDescriptor gives it); EBADF when the
+    /// descriptor was not open when the program started.
+    virtual int openDescriptor(int /*number*/, PlatformHandle& handle) {
+        handle = kNoHandle;
+        return ENOTSUP;
+    }
+    /// A new handle that reads the file `handle` is open on from its start, for a handle that
+    /// may have been opened for writing only; ENOTSUP when the host has no such way.
+    virtual int reopenForReading(PlatformHandle /*handle*/, PlatformHandle& reader) {
+        reader = kNoHandle;
+        return ENOTSUP;
+    }
 };
 
 /// What replacing a file safely needs of the host beyond its files: who the caller is, whom a

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "fileio/platform.h"
 
@@ -30,6 +32,10 @@ char temporaryName[PATH_MAX + 1];
 volatile std::sig_atomic_t temporarySet = 0;
 volatile std::sig_atomic_t appendHandle = -1;
 off_t appendSize = 0;
+
+/// The standard descriptors that were closed when the program started (and were then opened
+/// on the null device): what is written to them goes nowhere, so no data may be written there.
+bool closedAtStart[3] = {false, false, false};
 
 constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -83,8 +89,105 @@ class PosixPlatform final : public Platform {
     }
 
     int openStandardStream(bool output, PlatformHandle& handle) override {
-        handle = ::fcntl(output ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        return openDescriptor(output ? STDOUT_FILENO : STDIN_FILENO, handle);
+    }
+
+    bool namesDescriptor(const std::string& path, int& number) override {
+        number = -1;
+        std::string_view name(path);
+        constexpr std::string_view kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+        for (int fd = 0; fd < 3; ++fd) {
+            if (name == kStandard[fd]) {
+                number = fd;
+                return true;
+            }
+        }
+        const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+        for (std::string_view directory :
+             {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+              std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+            if (!name.starts_with(directory)) continue;
+            std::string_view digits = name.substr(directory.size());
+            if (digits.empty() || digits.size() > 9) return false;
+            int value = 0;
+            for (char c : digits) {
+                if (c < '0' || c > '9') return false;
+                value = value * 10 + (c - '0');
+            }
+            number = value;
+            return true;
+        }
+        return false;
+    }
+
+    int openDescriptor(int number, PlatformHandle& handle) override {
+        handle = kNoHandle;
+        if (number >= 0 && number <= 2 && closedAtStart[number]) return EBADF;
+        handle = ::fcntl(number, F_DUPFD_CLOEXEC, 3);
         return handle < 0 ? lastError() : 0;
+    }
+
+    int reopenForReading(PlatformHandle handle, PlatformHandle& reader) override {
+        reader = kNoHandle;
+        for (const char* directory : {"/proc/self/fd/", "/dev/fd/"}) {
+            std::string name = directory + std::to_string(handle);
+            int fd;
+            do {
+                fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            } while (fd < 0 && errno == EINTR);
+            if (fd >= 0) {
+                reader = fd;
+                return 0;
+            }
+            if (errno != ENOENT) return lastError();
+        }
+        return ENOTSUP;
+    }
+
+    int lockHandleWithin(PlatformHandle handle, std::uint32_t milliseconds) override {
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                // A file system without locks.
+                return (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) ? ENOTSUP
+                                                                                   : lastError();
+            }
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const std::int64_t waited =
+                static_cast<std::int64_t>(now.tv_sec - start.tv_sec) * 1000 +
+                static_cast<std::int64_t>(now.tv_nsec - start.tv_nsec) / 1000000;
+            if (waited >= static_cast<std::int64_t>(milliseconds)) return EWOULDBLOCK;
+            timespec pause{0, 20 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
+    int reserveRoom(PlatformHandle handle, std::uint64_t offset, std::uint64_t length) override {
+        if (length == 0) return 0;
+        int status;
+        do {
+            status =
+                ::posix_fallocate(handle, static_cast<off_t>(offset), static_cast<off_t>(length));
+        } while (status == EINTR);
+        return status == EOPNOTSUPP ? ENOTSUP : status;
+    }
+
+    int writeHandleAt(PlatformHandle handle, std::uint64_t offset,
+                      std::span<const std::uint8_t> bytes, std::size_t& done) override {
+        done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::pwrite(handle, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return 0;
     }
 
     long readConsole(std::span<char> bytes) override {
@@ -110,10 +213,14 @@ class PosixPlatform final : public Platform {
             case OpenKind::WriteExisting:
                 flags |= O_WRONLY;
                 break;
-            case OpenKind::Append:
-                // Read access as well where the file allows it, so that its end can be looked at.
-                flags |= O_RDWR | O_APPEND;
+            case OpenKind::Append: {
+                // Read access as well where the file allows it, so that its end can be looked at;
+                // never on a FIFO, whose bytes this program would then hold in place of a reader.
+                struct stat st {};
+                bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+                flags |= (fifo ? O_WRONLY : O_RDWR) | O_APPEND;
                 break;
+            }
         }
         int fd;
         do {
@@ -379,6 +486,7 @@ void prepareProcess() {
     // receive the console.
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        closedAtStart[fd] = true;
         int opened = ::open("/dev/null", O_RDWR);
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);

@@ -31,7 +31,12 @@ std::string consoleOf(const std::vector<Diagnostic>& diagnostics) {
         console += d.severity == Severity::Warning ? "\r\nOLVX Warning" : "\r\nOLVX Error";
         if (d.line != 0 || d.column != 0)
             console += " (" + std::to_string(d.line) + "," + std::to_string(d.column) + ")";
-        console += ":  " + d.message;
+        // The console shows each control byte that a message echoes as '?'.
+        console += ":  ";
+        for (char c : d.message) {
+            const auto byte = static_cast<unsigned char>(c);
+            console += byte < 32 || byte == 127 ? '?' : c;
+        }
         if (d.severity == Severity::Error) console += "\a";
     }
     return console + "\r\n";

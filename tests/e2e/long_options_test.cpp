@@ -90,15 +90,32 @@ TEST(LongOptionsHelp, UsageThenEverySwitchAndLongOptionOnStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.errors, "");
     ASSERT_EQ(r.console.rfind(usageWithLf(), 0), 0u) << r.console;
-    for (const char* item : {"/W<n>",       "(default 80)", "/I<n>",
-                             "(default 9)", "/E<n>",        "(default 20)",
-                             "/C",          "/Q",           "/M",
-                             "/U",          "/B",           "/T",
-                             "/A",          "/H",           "/?",
-                             "--help",      "--version",    "--quiet",
-                             "--check",     "--werror",     "--diagnostics=gnu|json",
-                             "--utf8",      "--eol=lf",     "--list-commands",
-                             "--list-keys"})
+    for (const char* item : {"/W<n>",
+                             "(default 80)",
+                             "/I<n>",
+                             "(default 9)",
+                             "/E<n>",
+                             "(default 20)",
+                             "/C",
+                             "/Q",
+                             "/M",
+                             "/U",
+                             "/B",
+                             "/T",
+                             "/A",
+                             "/H",
+                             "/?",
+                             "--help",
+                             "--version",
+                             "--quiet",
+                             "--check",
+                             "--werror",
+                             "--diagnostics=gnu|json",
+                             "--utf8",
+                             "--eol=lf",
+                             "--list-commands",
+                             "--list-keys",
+                             "--lock-wait=<s>"})
         EXPECT_NE(r.console.find(item), std::string::npos) << item;
     EXPECT_EQ(r.console.find('\r'), std::string::npos);
     EXPECT_EQ(r.console.find("Olvan Macro Program"), std::string::npos) << "no banner";
@@ -138,6 +155,13 @@ TEST(LongOptionsErrors, UnknownOptionNamesTheWordThenUsageExitOne) {
         {{"--eol=cr"}, "olvx: invalid argument 'cr' for '--eol' (valid: 'lf', 'crlf')"},
         {{"--diagnostics"}, "olvx: option '--diagnostics' requires an argument"},
         {{"--quiet=1"}, "olvx: option '--quiet' doesn't allow an argument"},
+        {{"--lock-wait=x"},
+         "olvx: invalid argument 'x' for '--lock-wait' (valid: seconds from 0 to 86400)"},
+        {{"--lock-wait=86401"},
+         "olvx: invalid argument '86401' for '--lock-wait' (valid: seconds from 0 to 86400)"},
+        {{"--lock-wait=-1"},
+         "olvx: invalid argument '-1' for '--lock-wait' (valid: seconds from 0 to 86400)"},
+        {{"--lock-wait"}, "olvx: option '--lock-wait' requires an argument"},
     };
     for (const Case& c : cases) {
         Outcome r = olvx(c.args, "x\n");

@@ -55,7 +55,7 @@ TEST(SpecialInputFiles, AFailedReadOfTheTextNamesTheHostsReason) {
     const std::string memory = "/proc/self/mem";
     if (testingWindowsProgram() || !fs::exists(memory)) GTEST_SKIP() << "no " << memory;
     TempDir dir;
-    for (const char* append : {"/A-", "/A"}) {
+    for (const std::string append : {"/A-", "/A"}) {
         writeFile(dir.file("old.mac"), kOldBinary);
         RunResult r = runOlvx({"new.mac", memory, "/B", append, "--quiet"}, {"", dir.path(), {}});
         EXPECT_EQ(r.console, "\r\nOLVX Error:  Error reading input file (Input/output error)\a")

@@ -81,8 +81,9 @@ TEST(InPlace, HardLinksStayOneFileWithTheNewContents) {
     EXPECT_TRUE(temporariesIn(dir.path()).empty());
 }
 
-TEST(InPlace, AWriteThatFailsPartWaySaysTheFileMayBeDamaged) {
-    // 1024 bytes may be written (sh counts 512-byte blocks); the new image is 4095 bytes.
+TEST(InPlace, AWriteThatCannotGetItsRoomLeavesEveryOldByte) {
+    // 1024 bytes may be written (sh counts 512-byte blocks); the new image is 4095 bytes. The
+    // room is made before the first old byte is written over, so the old file stays whole.
     TempDir dir;
     writeFile(dir.file("in.txt"), manyDefinitions(600));
     writeFile(dir.file("a.mac"), kOldBinary);
@@ -91,10 +92,10 @@ TEST(InPlace, AWriteThatFailsPartWaySaysTheFileMayBeDamaged) {
                            dir.path(), dir.file("console"));
     EXPECT_EQ(ended.code, 1);
     EXPECT_NE(console(dir.file("console"))
-                  .find("OLVX Error:  Error writing output file (File too large); the file may "
-                        "be damaged\a"),
+                  .find("OLVX Error:  Error writing output file (File too large)\a"),
               std::string::npos)
         << console(dir.file("console"));
+    EXPECT_EQ(readFile(dir.file("b.mac")), kOldBinary);
     EXPECT_EQ(statOf(dir.file("b.mac")).st_nlink, 2u);
 }
 

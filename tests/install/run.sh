@@ -34,11 +34,30 @@ check_tree() {
         'lib*/cmake/olvx/olvxConfig.cmake' 'lib*/cmake/olvx/olvxConfigVersion.cmake' \
         'lib*/pkgconfig/olvx.pc' 'share/man/man1/olvx.1*' 'share/man/man5/olvx-macros.5*' \
         share/doc/olvx/README.md 'share/doc/olvx/CHANGELOG.md*' share/doc/olvx/reference.md \
-        share/bash-completion/completions/olvx; do
+        share/bash-completion/completions/olvx bin/olvx-lsp 'share/man/man1/olvx-lsp.1*' \
+        share/vim/addons/syntax/olvx.vim share/vim/addons/ftdetect/olvx.vim \
+        share/vim/registry/olvx.yaml share/nvim/site/syntax/olvx.vim \
+        share/nvim/site/ftdetect/olvx.vim share/nvim/site/plugin/olvx.lua \
+        share/emacs/site-lisp/olvx-mode.el; do
         local found
         found="$(find_one "$base" "$base/$rel")"
         if [ -n "$found" ]; then pass "installed $rel"; else fail "missing $rel under $base"; fi
     done
+    if [ -n "$(find_one "$base" "$base/share/olvx/olvx-macros.vsix")" ]; then
+        pass "installed share/olvx/olvx-macros.vsix"
+    else
+        echo "skipped: no VS Code extension in this tree (built where npm was not there)"
+    fi
+    # The installed Vim files, as Vim loads them: a text file that holds macros is taken for one.
+    if command -v vim >/dev/null 2>&1; then
+        printf '* my macros\nf9   BegLine "Hi" #13\n' >"$work/hello.txt"
+        vim -u NONE -i NONE -N -es --cmd "set runtimepath^=$base/share/vim/addons" \
+            -c 'filetype on' -c "edit $work/hello.txt" -c "call writefile([&filetype], '$work/ft')" \
+            -c 'qa!' </dev/null >/dev/null 2>&1 || true
+        if [ "$(cat "$work/ft" 2>/dev/null)" = olvx ]; then pass "vim takes hello.txt for macros"; else
+            fail "vim gives hello.txt the file type '$(cat "$work/ft" 2>/dev/null)', not olvx"
+        fi
+    fi
     if [ -e "$base/share/doc/olvx/LICENSE" ] || [ -e "$base/share/doc/olvx/copyright" ]; then
         pass "installed the licence"
     else
@@ -52,7 +71,8 @@ check_tree() {
 
     # The manual pages, with the width that a terminal has.
     if command -v man >/dev/null 2>&1; then
-        for page in "$base"/share/man/man1/olvx.1* "$base"/share/man/man5/olvx-macros.5*; do
+        for page in "$base"/share/man/man1/olvx.1* "$base"/share/man/man1/olvx-lsp.1* \
+            "$base"/share/man/man5/olvx-macros.5*; do
             local warnings
             warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
             if [ -z "$warnings" ]; then pass "man --warnings -l $(basename "$page")"; else

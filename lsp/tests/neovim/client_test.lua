@@ -112,6 +112,55 @@ local ok, err = pcall(function()
   end
   local a, b = bytes(dir .. "/before.mac"), bytes(dir .. "/after.mac")
   check(a ~= nil and #a > 7 and a == b, "the formatted text compiles to the same bytes")
+  check(after:find("CursorDown 3", 1, true) ~= nil, "formatting keeps the repeat count as written")
+
+  -- A quick fix for the unknown command, applied as the editor applies a code action's edit.
+  local fix = open("fix.omt")
+  vim.wait(10000, function() return #vim.diagnostic.get(fix) >= 1 end, 20)
+  local diagnostic = vim.diagnostic.get(fix)[1]
+  check(diagnostic and diagnostic.message == "Unknown command <cursordwn> skipped.",
+    "the typo draws its warning, got " .. vim.inspect(diagnostic))
+  local lsp_diagnostic = diagnostic and diagnostic.user_data and diagnostic.user_data.lsp
+  check(lsp_diagnostic and lsp_diagnostic.code == "unknown-command",
+    "the warning carries its code, got " .. vim.inspect(lsp_diagnostic))
+  local actions = request("textDocument/codeAction", {
+    textDocument = { uri = vim.uri_from_bufnr(fix) },
+    range = diagnostic and { start = { line = diagnostic.lnum, character = diagnostic.col },
+      ["end"] = { line = diagnostic.end_lnum, character = diagnostic.end_col } }
+      or { start = { line = 0, character = 0 }, ["end"] = { line = 0, character = 0 } },
+    context = { diagnostics = {} },
+  }, fix)
+  check(actions and #actions == 1 and actions[1].title == "Replace by CursorDown",
+    "one quick fix, got " .. vim.inspect(actions))
+  if actions and actions[1] then vim.lsp.util.apply_workspace_edit(actions[1].edit, client.offset_encoding) end
+  check(vim.api.nvim_buf_get_lines(fix, 0, 1, false)[1] == "@x   BegLine DelToEol CursorDown",
+    "the fix mends the line, got " .. vim.inspect(vim.api.nvim_buf_get_lines(fix, 0, 1, false)))
+  vim.wait(10000, function() return #vim.diagnostic.get(fix) == 0 end, 20)
+  check(#vim.diagnostic.get(fix) == 0, "no warning once mended")
+
+  -- Semantic tokens: the key, the three commands.
+  local semantic = request("textDocument/semanticTokens/full", { textDocument = { uri = vim.uri_from_bufnr(fix) } }, fix)
+  check(semantic and vim.deep_equal(semantic.data, { 0, 0, 2, 0, 0, 0, 5, 7, 1, 0, 0, 8, 8, 1, 0, 0, 9, 10, 1, 0 }),
+    "semantic tokens of the mended line, got " .. vim.inspect(semantic))
+
+  -- The file type by content: the tutorial's hello.txt, and text that olvx /T wrote.
+  vim.fn.system({ olvx, dir .. "/hello.mac", dir .. "/fix.omt", "/B", "/A-" })
+  vim.fn.system({ olvx, dir .. "/hello.mac", dir .. "/written.txt", "/T", "/A-" })
+  for _, name in ipairs({ "hello.txt", "written.txt" }) do
+    vim.cmd("edit " .. dir .. "/" .. name)
+    check(vim.bo.filetype == "olvx", name .. " has filetype olvx, got " .. vim.bo.filetype)
+  end
+  -- Every spelling of a name is highlighted, as the compiler reads it.
+  vim.cmd("edit " .. dir .. "/spellings.omt")
+  local function group(col)
+    return vim.fn.synIDattr(vim.fn.synID(1, col, 1), "name")
+  end
+  for _, c in ipairs({ { 1, "olvxKeySpec" }, { 4, "olvxCommand" }, { 16, "olvxCommand" }, { 30, "olvxCommand" },
+      { 41, "olvxJump" }, { 47, "olvxJumpLabel" }, { 51, "olvxLabel" }, { 56, "" } }) do
+    check(group(c[1]) == c[2], "column " .. c[1] .. " is " .. c[2] .. ", got " .. group(c[1]))
+  end
+  vim.cmd("edit " .. dir .. "/plain.txt")
+  check(vim.bo.filetype ~= "olvx", "plain text is not taken for macros")
 end)
 if not ok then table.insert(failures, "error: " .. tostring(err)) end
 finish()

@@ -9,7 +9,7 @@ if ! command -v nvim >/dev/null 2>&1; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$here"/fixtures/*.omt "$work"/
+cp "$here"/fixtures/* "$work"/
 cp "$here"/../../../examples/macros.txt "$work"/format.omt
 export OLVX_LSP="$1" OLVX="$2" OLVX_TEST_DIR="$work" OLVX_EDITORS="$here/../../../editors" HOME="$work" XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" XDG_STATE_HOME="$work"
 cd "$work"

@@ -1,0 +1,138 @@
+// The lookup of a body token: a command name, a repeat count or a character code, and of a key
+// name of a key spec; and a token rewritten as the messages about it quote it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "vocab/command_table.h"
+#include "vocab/key_table.h"
+
+namespace olvx {
+
+/// The value of a command found by name alone: no repeat count, no character code.
+inline constexpr std::int16_t kNoValue = 32767;
+
+/// The number that `text` begins with, its decimal digits accumulated in 16 bits (wrapping
+/// modulo 65536) and taken as signed: "40000" is -25536, "12ab" is 12, "" is 0.
+inline std::int16_t readNumber(std::string_view text) {
+    std::uint16_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+struct KeyLookup {
+    bool found = false;
+    std::uint16_t code = 0;
+};
+
+/// The key code of a lower-case key name; a name that begins with a digit is a decimal code.
+inline KeyLookup lookupKeyName(std::string_view name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
+        return KeyLookup{true, static_cast<std::uint16_t>(readNumber(name))};
+    const int index = findKey(name);
+    if (index < 0) return KeyLookup{};
+    return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
+}
+
+struct CommandLookup {
+    bool found = false;
+    std::uint8_t opcode = kOpUnknownCommand;
+    std::int16_t value = kNoValue;  ///< a repeat count or character code, else kNoValue
+};
+
+/// Whether `c` begins a character code.
+constexpr bool isCharCodeMark(unsigned char c) {
+    return c == '#' || c == '\\';
+}
+
+/// Whether `c` begins a number: a repeat count or a character code.
+constexpr bool isNumberStart(unsigned char c) {
+    return isCharCodeMark(c) || (c >= '0' && c <= '9');
+}
+
+/// A number written after '#' or '\\' (`charCode`) or as a repeat count: the digits that
+/// `text` (the token after the mark) begins with; a code that reads as 0 is found only when
+/// every character of `text` is '0'.
+inline CommandLookup numberLookup(std::string_view text, bool charCode) {
+    CommandLookup result;
+    const std::int16_t value = readNumber(text);
+    if (!charCode) {
+        result.found = true;
+        result.opcode = kOpRepeatCmd;
+        result.value = value;
+    } else if (value != 0 || text.find_first_not_of('0') == std::string_view::npos) {
+        result.found = true;
+        result.opcode = kOpInputCh;
+        result.value = value;
+    }
+    return result;
+}
+
+/// A number token with an underscore after its first byte: read as rewriteToken rewrites it.
+CommandLookup rewrittenNumberLookup(std::string_view token);
+
+/// lookupCommandName for a token that begins a number, its underscores dropped first where
+/// `underscore` says it has any after its first byte.
+inline CommandLookup lookupNumber(std::string_view token, bool underscore) {
+    if (underscore) [[unlikely]]
+        return rewrittenNumberLookup(token);
+    // Folding changes no digit, and the '0' for the mark adds none: without an underscore to
+    // drop, the number is read from the token itself.
+    const bool charCode = isCharCodeMark(static_cast<unsigned char>(token[0]));
+    return numberLookup(token.substr(charCode ? 1 : 0), charCode);
+}
+
+/// Closes up the underscores after the first byte of the folded name that `key` holds.
+inline void dropUnderscores(CommandKey& key) {
+    const std::size_t size = key.length;
+    std::size_t n = size > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        const unsigned char c = key.bytes[i];
+        key.bytes[n] = c;
+        n += static_cast<std::size_t>(c != '_');
+    }
+    std::fill(key.bytes.begin() + static_cast<std::ptrdiff_t>(n), key.bytes.end(), 0);
+    key.length = n;
+}
+
+/// Looks a body token up, taken as rewritten by rewriteToken: a token that begins with a digit
+/// is a repeat count (RepeatCmd and the number), one that begins with '#' or '\' a character
+/// code (InputCh and the number; "#", "#0" and "#000" are code 0, "#x" is not found), anything
+/// else a command name. The token itself is left as it is.
+CommandLookup lookupCommandName(std::string_view token);
+
+/// lookupCommandName for a token of the source reader's line, which may be read
+/// kTokenReadAhead bytes from its start.
+CommandLookup lookupLineToken(std::string_view token);
+
+/// The token as the messages about it quote it: lower case, every '_' after the first character
+/// dropped, a leading '#' or '\' turned into '0'. Written into `out`, which has room for the
+/// whole token.
+std::string_view rewriteToken(std::string_view token, std::span<char> out);
+
+/// lookupCommandName for a word of at most 31 bytes that is no number and that `key` already
+/// holds folded, as line_scan::foldWord leaves it (which may write over it), with `underscore`
+/// when the word has an underscore after its first byte. Inline: it is the lookup of nearly
+/// every word.
+inline CommandLookup lookupFoldedName(CommandKey& key, bool underscore) {
+    if (underscore) [[unlikely]]
+        dropUnderscores(key);
+    CommandLookup result;
+    if (const int index = findCommandKey(key); index >= 0) {
+        result.found = true;
+        result.opcode = CommandTable[static_cast<std::size_t>(index)].opcode;
+    }
+    return result;
+}
+
+/// The entry in the command table of the command that `token` names as lookupCommandName reads
+/// it, or -1 (for a number too).
+int commandIndex(std::string_view token);
+
+}  // namespace olvx

@@ -1,0 +1,129 @@
+// Tests of the lookup of body tokens and key names: the lookups of a word that the compiler
+// takes off the line agree with the lookup of the same word by name.
+#include "compiler/command_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/line_scan.h"
+#include "vocab/command_table.h"
+#include "vocab/key_table.h"
+
+namespace olvx {
+namespace {
+
+TEST(CommandLookup, ReadNumberKeeps16Bits) {
+    struct Case {
+        const char* text;
+        std::int16_t value;
+    } cases[] = {{"", 0},           {"x1", 0},         {"12ab", 12},         {"32767", 32767},
+                 {"32768", -32768}, {"40000", -25536}, {"65535", -1},        {"65536", 0},
+                 {"65538", 2},      {"0000067", 67},   {"999999999", -13825}};
+    for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+}
+
+TEST(CommandLookup, LookupTakesTheTokenAsRewrittenAndLeavesItAsItIs) {
+    struct Case {
+        const char* token;
+        bool found;
+        int opcode;
+        int value;
+        const char* rewritten;
+    } cases[] = {
+        {"Cursor_Down", true, 3, kNoValue, "cursordown"},
+        {"_Cursor_Down", false, kOpUnknownCommand, kNoValue, "_cursordown"},
+        {"#", true, kOpInputCh, 0, "0"},
+        {"\\_1_3", true, kOpInputCh, 13, "013"},
+        {"#0X", false, kOpUnknownCommand, kNoValue, "00x"},
+        {"1_0", true, kOpRepeatCmd, 10, "10"},
+        {"REPEATCMD", true, kOpRepeatCmd, kNoValue, "repeatcmd"},
+        {"isCurrChar", true, kOpIsCurrChar, kNoValue, "iscurrchar"},
+    };
+    for (const Case& c : cases) {
+        const std::string token = c.token;
+        CommandLookup found = lookupCommandName(token);
+        EXPECT_EQ(found.found, c.found) << c.token;
+        EXPECT_EQ(found.opcode, c.opcode) << c.token;
+        EXPECT_EQ(found.value, c.value) << c.token;
+        EXPECT_EQ(token, c.token);
+        std::string out(token.size(), '?');
+        EXPECT_EQ(rewriteToken(token, out), c.rewritten) << c.token;
+    }
+}
+
+/// The lookup of `word` as takeTokens makes it: cut and folded off a line, then by its kind.
+CommandLookup lookupFromLine(const std::string& word) {
+    std::array<std::uint8_t, 1001 + 1 + kTokenReadAhead> line{};
+    std::copy(word.begin(), word.end(), line.begin());
+    line[word.size()] = ' ';
+    CommandKey key;
+    const line_scan::FoldedWord folded = line_scan::foldWord(line.data(), 0, key);
+    EXPECT_EQ(folded.length, word.size()) << word;
+    if (isNumberStart(static_cast<unsigned char>(word[0])))
+        return lookupNumber(word, folded.underscore);
+    return lookupFoldedName(key, folded.underscore);
+}
+
+TEST(CommandLookup, WordsTakenOffTheLineAreLookedUpAsByName) {
+    std::vector<std::string> words = {"1_0",  "#6_5",         "\\0", "#",    "#x",
+                                      "_",    "__",           "a_",  "12ab", "40000",
+                                      "#300", "Cursor__Down", "x:y", "@",    "^q"};
+    for (const CommandEntry& entry : CommandTable) {
+        if (entry.name.empty()) continue;
+        std::string name(entry.name);
+        words.push_back(name);
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        words.push_back(upper);
+        words.push_back(name.substr(0, 1) + "_" + name.substr(1) + "_");
+        words.push_back("_" + name);
+        words.push_back(name + "x");
+    }
+    for (const std::string& word : words) {
+        if (word.size() >= 32) continue;
+        const CommandLookup byName = lookupCommandName(word);
+        const CommandLookup fromLine = lookupFromLine(word);
+        const CommandLookup onLine = lookupLineToken(word);
+        EXPECT_EQ(fromLine.found, byName.found) << word;
+        EXPECT_EQ(fromLine.opcode, byName.opcode) << word;
+        EXPECT_EQ(fromLine.value, byName.value) << word;
+        EXPECT_EQ(onLine.found, byName.found) << word;
+        EXPECT_EQ(onLine.opcode, byName.opcode) << word;
+        // The table entry is that of the name found, for a command alone.
+        const int index = commandIndex(word);
+        if (byName.found && !isNumberStart(static_cast<unsigned char>(word[0]))) {
+            ASSERT_GE(index, 0) << word;
+            EXPECT_EQ(CommandTable[static_cast<std::size_t>(index)].opcode, byName.opcode);
+        } else {
+            EXPECT_EQ(index, -1) << word;
+        }
+    }
+}
+
+TEST(CommandLookup, KeyNamesAndDecimalKeyCodes) {
+    for (const KeyEntry& entry : KeyTable) {
+        const KeyLookup found = lookupKeyName(entry.name);
+        EXPECT_TRUE(found.found) << entry.name;
+        EXPECT_EQ(found.code, entry.code) << entry.name;
+    }
+    struct Case {
+        const char* name;
+        bool found;
+        std::uint16_t code;
+    } cases[] = {{"300", true, 300},  {"0", true, 0}, {"65537", true, 1}, {"9x", true, 9},
+                 {"nokey", false, 0}, {"", false, 0}, {"F1", false, 0}};
+    for (const Case& c : cases) {
+        const KeyLookup found = lookupKeyName(c.name);
+        EXPECT_EQ(found.found, c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(found.code, c.code) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace olvx

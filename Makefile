@@ -67,7 +67,7 @@ package:
 	CXXFLAGS="$$($(HARDENING) CXXFLAGS | sed 's/^-g //; s/ -g / /') $$($(HARDENING) CPPFLAGS)" \
 	LDFLAGS="$$($(HARDENING) LDFLAGS)" \
 	cmake -S . -B $(PACKAGE_BUILD) $(call generator,$(PACKAGE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DOLVX_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON \
+		-DCMAKE_INSTALL_PREFIX=/usr -DOLVX_DEBIAN_LAYOUT=ON -DOLVX_STATIC=OFF \
 		-DOLVX_VSIX="$$(test -f $(PACKAGE_BUILD)/olvx-macros.vsix && echo $(abspath $(PACKAGE_BUILD))/olvx-macros.vsix)" \
 		$(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
@@ -100,7 +100,7 @@ asan:
 
 # The unit and end-to-end tests under valgrind memcheck (olvx too, where a test starts it).
 valgrind:
-	cmake -S . -B build-valgrind $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B build-valgrind $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVX_STATIC=OFF $(CMAKE_FLAGS)
 	cmake --build build-valgrind -j $(JOBS)
 	tests/reliability/run_valgrind.sh build-valgrind
 
@@ -166,7 +166,7 @@ include windows/windows.mk
 BENCH_BUILD ?= build-bench
 .PHONY: bench
 bench:
-	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_BENCH=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_BENCH=ON -DOLVX_TESTS=OFF -DOLVX_STATIC=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cmake -S . -B $(BENCH_BUILD)-static $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_STATIC=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)-static -j $(JOBS) --target olvx

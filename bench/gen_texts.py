@@ -287,6 +287,64 @@ def gen_twokey(w, rng):
         n += 1
 
 
+# Shapes the language allows that are hard on a compiler rather than typical of macros: every
+# byte a token, every line a definition, or nothing on a line at all.
+PUNCTUATION = "!$%^()[]{};,.<>?/|~+=-"
+
+
+def gen_punct(w, rng):
+    """Two-key definitions of punctuation with no blanks: every byte an unknown command."""
+    n = 0
+    while not w.full():
+        w.line(column(KEYS[n % len(KEYS)] + "_x") + "BegLine")
+        for _ in range(20):
+            w.line("        " + "".join(rng.choice(PUNCTUATION) for _ in range(rng.randint(40, 72))))
+        w.line("")
+        n += 1
+
+
+def gen_blankpunct(w, rng):
+    """Two-key definitions of punctuation marks, each between blanks."""
+    n = 0
+    while not w.full():
+        w.line(column(KEYS[n % len(KEYS)] + "_x") + "BegLine")
+        for _ in range(20):
+            w.line("        " + " ".join(rng.choice(PUNCTUATION) for _ in range(rng.randint(20, 36))))
+        w.line("")
+        n += 1
+
+
+def gen_tinydefs(w, rng):
+    """Two-key definitions of one short command each, one a line."""
+    n = 0
+    short = [c for c in PLAIN_COMMANDS if len(c) <= 6]
+    while not w.full():
+        w.line(KEYS[n % len(KEYS)] + "_" + "xyz"[n % 3] + " " + rng.choice(short))
+        n += 1
+
+
+def gen_underscores(w, rng):
+    """Two-key definitions of counts written with underscores between their digits."""
+    n = 0
+    while not w.full():
+        w.line(column(KEYS[n % len(KEYS)] + "_x") + "BegLine")
+        for _ in range(20):
+            w.line("        " + " ".join("_".join(str(rng.randint(0, 99)) for _ in range(rng.randint(2, 4)))
+                                         for _ in range(rng.randint(6, 12))))
+        w.line("")
+        n += 1
+
+
+def gen_emptylines(w, rng):
+    """Empty lines, and now and then a short two-key definition."""
+    n = 0
+    while not w.full():
+        w.line(column(KEYS[n % len(KEYS)] + "_x") + "BegLine CursorDown")
+        for _ in range(500):
+            w.line("")
+        n += 1
+
+
 LARGE_KINDS = {
     "linecomments": gen_linecomments,
     "unknown": gen_unknown,
@@ -297,6 +355,11 @@ LARGE_KINDS = {
     "strings": gen_strings,
     "unknownkeys": gen_unknownkeys,
     "twokey": gen_twokey,
+    "punct": gen_punct,
+    "blankpunct": gen_blankpunct,
+    "tinydefs": gen_tinydefs,
+    "underscores": gen_underscores,
+    "emptylines": gen_emptylines,
 }
 
 

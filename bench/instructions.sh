@@ -3,7 +3,7 @@
 #
 #   bench/instructions.sh [--olvx PATH] [--size MB] [--kinds K1,K2,...] [--annotate N] [--keep]
 #
-# For each kind of bench/gen_texts.py it writes a slice of MB megabytes (default 4), runs
+# For each kind of bench/gen_texts.py (and `sampled`, of bench/gen_sampled.py) it writes a slice of MB megabytes (default 4), runs
 # `olvx out.mac KIND.txt /B /A- /E-1` under callgrind and prints the instructions per byte of
 # input: the instructions of that run less those of a run on an empty text (start-up, opening
 # and writing the files), divided by the size. Then the whole-run instructions of /B on the
@@ -18,6 +18,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 olvx="$here/../build/olvx"
 size_mb=4
 kinds_arg="linecomments,unknown,commands,mixed,bodycomments,comments,strings,unknownkeys,twokey"
+kinds_arg+=",sampled,punct,blankpunct,tinydefs,underscores,emptylines"
 annotate=0
 keep=0
 while [[ $# -gt 0 ]]; do
@@ -40,7 +41,13 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/olvx-instructions.XXXXXX")"
 cleanup() { if [[ $keep -eq 1 ]]; then echo "slices and profiles kept in $work"; else rm -rf "$work"; fi; }
 trap cleanup EXIT
 cd "$work"
-python3 "$here/gen_texts.py" --size "$size_mb" --out . full "${kinds[@]}"
+for kind in full "${kinds[@]}"; do
+    if [[ "$kind" == sampled ]]; then
+        python3 "$here/gen_sampled.py" --size "$size_mb" --out .
+    else
+        python3 "$here/gen_texts.py" --size "$size_mb" --out . "$kind"
+    fi
+done
 : > empty.txt
 
 # Prints the instructions executed by one run of olvx with the given arguments; the profile
@@ -58,12 +65,16 @@ echo "olvx: $olvx"
 echo "instructions of a run on an empty text (subtracted below): $empty"
 echo
 printf '%-14s %10s %14s %10s\n' kind "bytes" "instructions" "per byte"
+most=0
+most_kind=""
 for kind in "${kinds[@]}"; do
     n="$(instructions "$kind" out.mac "$kind.txt" /B /A- /E-1)"
     size="$(stat -c %s "$kind.txt")"
-    printf '%-14s %10s %14s %10s\n' "$kind" "$size" "$n" \
-        "$(awk -v n="$n" -v e="$empty" -v s="$size" 'BEGIN { printf "%.2f", (n - e) / s }')"
+    per="$(awk -v n="$n" -v e="$empty" -v s="$size" 'BEGIN { printf "%.2f", (n - e) / s }')"
+    printf '%-14s %10s %14s %10s\n' "$kind" "$size" "$n" "$per"
+    if awk -v a="$per" -v b="$most" 'BEGIN { exit !(a > b) }'; then most="$per"; most_kind="$kind"; fi
 done
+echo "most per byte: $most ($most_kind)"
 echo
 printf '%-34s %14s\n' "whole run" "instructions"
 printf '%-34s %14s\n' "/B text filling the image" "$(instructions fullB out.mac full.txt /B /A-)"

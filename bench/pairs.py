@@ -2,7 +2,7 @@
 """Times two commands in turn, A B A B ..., and prints one row: the median and range of each
 one's wall time and of the ratio A/B taken pair by pair.
 
-    bench/pairs.py [--runs N] [--warmup N] [--label TEXT] [--bytes N] [--header]
+    bench/pairs.py [--runs N] [--warmup N] [--label TEXT] [--bytes N] [--header] [--pin CPU]
                    [--a-out FILE] [--b-out FILE] -- A-COMMAND... --vs B-COMMAND...
 
 Neither command is given a shell. Standard input is /dev/null; standard output and standard
@@ -10,7 +10,8 @@ error go to /dev/null, or standard output to FILE (--a-out, --b-out), which is c
 0 bytes by the child itself, inside the timed span, as a shell's `>` would. A run's wall time is
 taken from just before it is started to just after it has been reaped. Pairing keeps the ratio
 meaningful while the machine's speed drifts; quote the medians, and read a wide range as noise.
-With --header the column titles are printed first; --header alone prints them alone.
+With --pin both commands run on that one processor (they inherit it from this one), so that
+neither moves between processors nor meets the other's caches. With --header the column titles are printed first; --header alone prints them alone.
 """
 
 import argparse
@@ -64,7 +65,10 @@ def main():
     parser.add_argument("--header", action="store_true")
     parser.add_argument("--a-out")
     parser.add_argument("--b-out")
+    parser.add_argument("--pin", type=int)
     args = parser.parse_args(argv[:split])
+    if args.pin is not None:
+        os.sched_setaffinity(0, {args.pin})
     commands = argv[split + 1:]
     vs = commands.index("--vs")
     a, b = commands[:vs], commands[vs + 1:]

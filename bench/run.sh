@@ -3,12 +3,16 @@
 # reports the ratio and the peak memory of each.
 #
 #   bench/run.sh [--olvx PATH] [--static PATH] [--size MB] [--runs N] [--small-runs N]
-#                [--warmup N] [--kinds K1,K2,...] [--inputs DIR] [--syscalls] [--keep]
+#                [--warmup N] [--kinds K1,K2,...] [--inputs DIR] [--pin CPU|none]
+#                [--no-instructions] [--syscalls] [--keep]
 #
 #   /B  on a text file that fills the 4096-byte image      against  cat of it to a file
 #   /T  on a full 4096-byte binary macro file              against  cat of it to a file
-#   /B /E-1 on each kind of large text (bench/gen_texts.py --list), read to its end
-#                                                          against  wc -w of the same file
+#   /B /E-1 on each kind of large text (bench/gen_texts.py --list, and bench/gen_sampled.py's
+#           `sampled`), read to its end                    against  wc -w of the same file
+#   /B and /T on the full image once more against bench/safe_write.cpp (read, exclusive
+#   temporary file, write as many bytes as olvx writes, fsync, rename: the least a safe writer
+#   does), built here with c++ -O2
 #   start-up: olvx /H against cat of an empty file
 #   and, since olvx syncs every output file to the disk before it renames it into place, both
 #   full-image cases once more against dd conv=fsync of the same file; with --static the
@@ -17,7 +21,10 @@
 # Each case runs the two commands in turn, A B A B ..., N times after the warm-ups (the
 # millisecond cases of the full image and start-up --small-runs times; bench/pairs.py), and
 # prints the median and range of each one's wall time, of the ratio taken pair by pair, and the
-# peak resident memory of each (GNU time). cat writes to a file (opened and cut to 0 bytes by
+# peak resident memory of each (GNU time); every command runs on one processor (--pin: by
+# default the last one this shell may use; `none` leaves it to the kernel). Then, unless
+# --no-instructions or without valgrind, the instructions per byte of each kind
+# (bench/instructions.sh on 4 MB slices). cat writes to a file (opened and cut to 0 bytes by
 # the child, as a shell's > would); wc runs with LC_ALL=C.UTF-8.
 # Needs python3, and /usr/bin/time (Debian package time) for the peak memory. The inputs are
 # generated in a temporary directory, removed at the end unless --keep; with --inputs DIR they
@@ -33,6 +40,10 @@ runs=11
 small_runs=41
 warmup=2
 kinds_arg="linecomments,unknown,commands,mixed,bodycomments,comments,strings,unknownkeys,twokey"
+kinds_arg+=",sampled,punct,blankpunct,tinydefs,underscores,emptylines"
+pin="$(taskset -cp $$ 2> /dev/null | sed 's/.*: //; s/.*[,-]//')"
+instructions=1
+safe_write=""
 inputs=""
 syscalls=0
 keep=0
@@ -47,9 +58,11 @@ while [[ $# -gt 0 ]]; do
         --warmup) warmup="$2"; shift 2 ;;
         --kinds) kinds_arg="$2"; shift 2 ;;
         --inputs) inputs="$2"; shift 2 ;;
+        --pin) pin="$2"; shift 2 ;;
+        --no-instructions) instructions=0; shift ;;
         --syscalls) syscalls=1; shift ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -72,25 +85,36 @@ trap cleanup EXIT
 cd "$work"
 
 # --- inputs ------------------------------------------------------------------------------------
+generate() {  # directory kind
+    if [[ "$2" == sampled ]]; then
+        python3 "$here/gen_sampled.py" --size "$size_mb" --out "$1"
+    else
+        python3 "$here/gen_texts.py" --size "$size_mb" --out "$1" "$2"
+    fi
+}
 # full.txt compiles into exactly full.mac (the shapes of bench/bench_inputs.cpp).
 if [[ -n "$inputs" ]]; then
     mkdir -p "$inputs"
     inputs="$(cd "$inputs" && pwd)"
     for kind in full "${kinds[@]}"; do
         if [[ ! -f "$inputs/$kind.txt" ]]; then
-            python3 "$here/gen_texts.py" --size "$size_mb" --out "$inputs" "$kind"
+            generate "$inputs" "$kind"
         fi
         ln -sf "$inputs/$kind.txt" "$kind.txt"
     done
     ln -sf "$inputs/full.mac" full.mac
 else
-    python3 "$here/gen_texts.py" --size "$size_mb" --out . full "${kinds[@]}"
+    for kind in full "${kinds[@]}"; do generate . "$kind"; done
 fi
 : > empty
 # Freshly written inputs would still be on their way to the disk while the fsync of olvx runs.
 sync
 
 bytes() { stat -L -c %s "$1"; }
+
+if command -v c++ > /dev/null && c++ -O2 -o safe_write "$here/safe_write.cpp" 2> safe_write.log; then
+    safe_write="$work/safe_write"
+fi
 
 # --- a first run of each case, checked: a run that fails is no benchmark -------------------------
 check() {  # name output expected-size-or-0 command...
@@ -138,7 +162,9 @@ row() {  # runs label input olvx-argv... -- baseline-argv...
     # cat writes its copy to a file, as olvx does.
     [[ "${bargv[0]}" == cat ]] && bout=(--b-out "$work/base.out")
     local timing
-    timing="$(python3 "$here/pairs.py" --runs "$n" --warmup "$warmup" --label "$label" \
+    local pinning=()
+    [[ "$pin" != none && -n "$pin" ]] && pinning=(--pin "$pin")
+    timing="$(python3 "$here/pairs.py" --runs "$n" --warmup "$warmup" --label "$label" "${pinning[@]}" \
         --bytes "$(bytes "$input")" "${bout[@]}" -- "${argv[@]}" --vs "${bargv[@]}")"
     rows+=("$(printf '%s %9s %9s' "$timing" "$(peak_kib "${argv[@]}")" "$(peak_kib "${bargv[@]}")")")
     if [[ $syscalls -eq 1 ]] && command -v strace > /dev/null; then
@@ -158,6 +184,12 @@ full_rows() {  # prefix olvx
         "$x" out.mac full.txt /B /A- -- dd if=full.txt of=dd.out conv=fsync status=none
     row "$small_runs" "${p}/T full image vs dd fsync" full.mac \
         "$x" full.mac out.txt /T /A- -- dd if=full.mac of=dd.out conv=fsync status=none
+    if [[ -x "$safe_write" ]]; then
+        row "$small_runs" "${p}/B full image vs safe_write" full.txt \
+            "$x" out.mac full.txt /B /A- -- "$safe_write" full.txt sw.out "$(bytes out.mac)"
+        row "$small_runs" "${p}/T full image vs safe_write" full.mac \
+            "$x" full.mac out.txt /T /A- -- "$safe_write" full.mac sw.out "$(bytes out.txt)"
+    fi
     row "$small_runs" "${p}start-up /H vs cat empty" empty "$x" /H -- cat empty
 }
 
@@ -174,8 +206,13 @@ echo "olvx: $olvx"
 echo "timing: wall time of each process, A B A B ..., $runs pairs ($small_runs for full image" \
     "and start-up) after $warmup warm-ups;" \
     "medians, (min-max); ratio taken pair by pair"
+echo "processor: ${pin:-any} ($(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
 echo "files in $work ($(df -P "$work" | awk 'NR == 2 { print $1 }')); LC_ALL=$LC_ALL"
 echo
 printf '%s %9s %9s\n' "$(python3 "$here/pairs.py" --header)" "olvx KiB" "base KiB"
 for r in "${rows[@]}"; do printf '%s\n' "$r"; done
 for r in "${syscall_rows[@]}"; do echo "syscalls $r"; done
+if [[ $instructions -eq 1 ]] && command -v valgrind > /dev/null; then
+    echo
+    "$here/instructions.sh" --olvx "$olvx" --kinds "$kinds_arg"
+fi

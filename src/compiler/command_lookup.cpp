@@ -11,6 +11,22 @@
 namespace olvx {
 namespace {
 
+/// True for A to Z and a to z.
+constexpr bool isAsciiLetter(unsigned char c) {
+    return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
+
+/// Every command name but the empty one begins with a letter, which folding keeps as the key's
+/// first byte: a token that begins with anything else names no command.
+constexpr bool namesBeginWithLetters() {
+    for (const CommandEntry& entry : CommandTable) {
+        if (!entry.name.empty() && !isAsciiLetter(static_cast<unsigned char>(entry.name[0])))
+            return false;
+    }
+    return true;
+}
+static_assert(namesBeginWithLetters(), "a token that begins with no letter names no command");
+
 /// The command whose folded name `key` holds.
 CommandLookup commandLookup(const CommandKey& key) {
     CommandLookup result;
@@ -55,6 +71,7 @@ CommandLookup lookupToken(std::string_view token, bool readAhead) {
     if (token.empty()) return CommandLookup{};
     if (isNumberStart(static_cast<unsigned char>(token[0])))
         return lookupNumber(token, token.find('_', 1) != std::string_view::npos);
+    if (!isAsciiLetter(static_cast<unsigned char>(token[0]))) return CommandLookup{};
     CommandKey key;
     foldIntoKey(token, key, readAhead);
     return commandLookup(key);

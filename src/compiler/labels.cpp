@@ -50,7 +50,8 @@ std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, st
         if (position != kUndefinedLabel) {
             if (entry.position == kUndefinedLabel) {
                 entry.position = position;
-            } else {
+            } else if (reporter.showsWarning()) {
+                // The text is built only for a warning that will be shown.
                 reporter.warning(
                     DiagnosticCode::DuplicateLabel,
                     MessageText{"Duplicate definition for label <", normal.view(), ">."}.view(), at,
@@ -88,10 +89,12 @@ void finishJumps(Reporter& reporter, Position here, const LabelTable& labels,
         const JumpEntry& jump = jumps.entries[i];
         const LabelEntry& label = labels.entries[jump.label];
         if (label.position == kUndefinedLabel) {
-            reporter.warning(
-                DiagnosticCode::LabelNotFound,
-                MessageText{"Label <", label.name.view(), "> not found--jump ignored."}.view(),
-                jump.at, jump.endColumn);
+            if (reporter.showsWarning()) {
+                reporter.warning(
+                    DiagnosticCode::LabelNotFound,
+                    MessageText{"Label <", label.name.view(), "> not found--jump ignored."}.view(),
+                    jump.at, jump.endColumn);
+            }
             continue;
         }
         // Jumps are recorded only after their placeholder was written; this keeps a fix-up

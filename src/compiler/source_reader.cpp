@@ -91,6 +91,22 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         const std::size_t room = static_cast<std::size_t>(kMaxLineLength - stored);
         const std::uint8_t* from = block_.data() + blockPosition_;
         const std::size_t available = std::min(room, block_.size() - blockPosition_);
+#if defined(__SSE2__)
+        // A line that ends within 16 bytes, the usual short or empty one, is found and copied
+        // in one load and one store (the bytes stored past it are no part of the line).
+        if (available >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+            if (feeds != 0) {
+                const auto take = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
+                stored = static_cast<std::int16_t>(stored + take);
+                blockPosition_ += take;
+                break;
+            }
+        }
+#endif
         const void* feed = std::memchr(from, kLineFeed, available);
         const std::size_t take =
             feed != nullptr

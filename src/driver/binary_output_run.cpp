@@ -16,11 +16,13 @@
 namespace olvx {
 namespace {
 
-constexpr std::size_t kTextBlockSize = 4096;
+/// The host's preferred read size. What is read, and every message and position, is the same
+/// for any block size: the compiler takes lines across the ends of blocks.
+constexpr std::size_t kTextBlockSize = 64 * 1024;
 
-/// The text macro file as a block source: whole blocks of 4096 bytes; a short block is the
-/// last one, so that the end of the file costs no further read. A failed read keeps the
-/// host's reason for the message about it.
+/// The text macro file as a block source: whole blocks of kTextBlockSize bytes; a short block
+/// is the last one, so that the end of the file costs no further read. A failed read keeps
+/// the host's reason for the message about it.
 class FileBlockSource : public BlockSource {
   public:
     /// `preread` holds the whole text when it was read before the run began (see readAhead);

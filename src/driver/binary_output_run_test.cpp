@@ -66,20 +66,20 @@ TEST_F(BinaryOutputRunFailure, FailedWriteWhileAppendingKeepsTheOldFile) {
 }
 
 TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
-    std::string text;
-    for (int i = 0; i < 400; ++i) text += "f2 CursorDown\n";  // 5,600 bytes: two blocks
+    std::string text = "f2 CursorDown\n";
+    while (text.size() < 300000) text += "* a comment line in the body\n";
     testing::writeFile(this->text, text);
     struct Case {
         bool append;
-        int failingRead;  ///< the binary macro file is read first: loaded, or its kind looked at
-    } cases[] = {{false, 2}, {false, 3}, {true, 2}, {true, 3}};
+        std::uint64_t failingByte;  ///< the read of the text that reaches this byte fails
+    } cases[] = {{false, 0}, {false, 100000}, {false, 299999}, {true, 0}, {true, 200000}};
     for (const Case& c : cases) {
         testing::TestPlatform platform;
         {
             testing::TestRun run(platform);
             Invocation invocation = appendingRun(binary, this->text, true);
             invocation.options.append = c.append;
-            platform.failOn(testing::FileOp::Read, c.failingRead);
+            platform.failReadAt(this->text, c.failingByte);
             runBinaryOutput(invocation, platform, run.reporter);
             EXPECT_EQ(run.reporter.exitCode(), 1);
         }
@@ -88,7 +88,7 @@ TEST_F(BinaryOutputRunFailure, FailedReadOfTheTextKeepsTheOldFile) {
         ASSERT_GE(platform.console.size(), error.size());
         EXPECT_EQ(platform.console.substr(platform.console.size() - error.size()), error);
         EXPECT_EQ(platform.console.find_first_not_of('.'), platform.console.size() - error.size());
-        EXPECT_EQ(testing::readFile(binary), kExisting) << c.append << c.failingRead;
+        EXPECT_EQ(testing::readFile(binary), kExisting) << c.append << c.failingByte;
         EXPECT_EQ(names(), (std::vector<std::string>{"m.mac", "m.txt"}));
     }
 }

@@ -30,7 +30,12 @@ void closeString(TextOutput& out) {
     out.layout.stringOpen = false;
 }
 
+/// A warning about the place just reached. What is written so far goes to the sink first, so
+/// that a write that fails is told before the warning, and a run that it stops warns no more.
 void warnHere(TextOutput& out, DiagnosticCode code, std::string_view text) {
+    const bool good = out.reporter.runIsGood();
+    flushLine(out);
+    if (good && !out.reporter.runIsGood()) return;
     out.reporter.warning(code, text, out.at);
 }
 
@@ -62,8 +67,8 @@ void writeStringChar(TextOutput& out, std::uint8_t c) {
         writeCharacters(out, codePage437ToUtf8(c).view(), 1);
         return;
     }
-    const char byte = static_cast<char>(c);
-    writeRaw(out, std::string_view(&byte, 1));
+    writeByte(out, static_cast<char>(c));
+    out.at.column = static_cast<std::uint16_t>(out.at.column + 1);
 }
 
 /// One literal character of a 40 pair. Consecutive printable characters share one string;
@@ -141,6 +146,7 @@ void writeCommand(TextOutput& out, const DisplayNames& names, std::uint8_t opcod
 }
 
 void writeLabelsAt(TextOutput& out, const JumpTargets& targets, std::size_t position) {
+    if (((targets.mask >> (position % 64)) & 1) == 0) return;
     for (std::uint16_t k = 0; k < targets.count; ++k) {
         if (targets.positions[k] == position) writeLabel(out, targets, k);
     }
@@ -150,12 +156,16 @@ void writeLabelsAt(TextOutput& out, const JumpTargets& targets, std::size_t posi
 
 void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets) {
     targets.count = 0;
+    targets.mask = 0;
     BodyDecoder items(body);
     BodyItem item;
     while (items.next(item)) {
         if (item.shape == OperandShape::JumpOffset && item.complete &&
-            targets.count < targets.positions.size())
-            targets.positions[targets.count++] = item.jumpTarget();
+            targets.count < targets.positions.size()) {
+            const std::uint16_t target = item.jumpTarget();
+            targets.positions[targets.count++] = target;
+            targets.mask |= std::uint64_t{1} << (target % 64);
+        }
     }
 }
 

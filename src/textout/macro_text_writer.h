@@ -21,11 +21,15 @@ inline constexpr std::size_t kMaxJumpTargets = 128;
 struct JumpTargets {
     std::array<std::uint16_t, kMaxJumpTargets> positions{};
     std::uint16_t count = 0;
+    /// Bit p % 64 is set for every target position p: a position whose bit is clear has no
+    /// label, without a look through the positions.
+    std::uint64_t mask = 0;
 };
 
 /// Walks the body item by item and collects the target of each of the first kMaxJumpTargets
 /// jumps: the position of the offset's first byte plus the signed offset, in 16 bits. A jump
 /// whose offset is cut off by the end of the body has no target. Reads nothing past the body.
+/// Sets the mask of the targets.
 void collectJumpTargets(std::span<const std::uint8_t> body, JumpTargets& targets);
 
 /// Writes the label of jump number `jumpNumber` ("Label3:", "label_3:", ... as /M and /U say)

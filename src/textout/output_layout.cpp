@@ -41,27 +41,34 @@ OutputLayout normaliseLayout(const LayoutOptions& options) {
     return layout;
 }
 
-void writeChecked(TextOutput& out, std::string_view text) {
-    if (!out.sink.write(text))
+/// Hands `text` to the sink, with the write check.
+void pass(TextOutput& out, std::string_view text) {
+    if (!text.empty() && !out.sink.write(text))
         out.reporter.failure(DiagnosticCode::WriteFailed, kWriteFailedMessage);
 }
 
-void writeRaw(TextOutput& out, std::string_view text) {
-    writeChecked(out, text);
-    advanceColumn(out, text.size());
+void flushLine(TextOutput& out) {
+    const std::size_t length = out.lineLength;
+    out.lineLength = 0;
+    pass(out, std::string_view(out.line.data(), length));
+}
+
+void writeLong(TextOutput& out, std::string_view text) {
+    flushLine(out);
+    if (text.size() > out.line.size()) {
+        pass(out, text);
+        return;
+    }
+    std::memcpy(out.line.data(), text.data(), text.size());
+    out.lineLength = text.size();
 }
 
 void writeItem(TextOutput& out, std::string_view text) {
     if (out.reporter.runIsGood()) {
-        writeChecked(out, std::string_view(&kBlank, 1));
+        writeByte(out, kBlank);
         writeChecked(out, text);
     }
     advanceColumn(out, text.size() + 1);
-}
-
-void writeQuote(TextOutput& out) {
-    writeChecked(out, std::string_view(&out.layout.quote, 1));
-    advanceColumn(out, 1);
 }
 
 void padToIndent(TextOutput& out) {
@@ -87,22 +94,19 @@ void writeCharacters(TextOutput& out, std::string_view text, std::size_t columns
 
 void writeLineEnd(TextOutput& out) {
     writeChecked(out, lineEndText(out.layout.lfLineEnds));
+    flushLine(out);
     out.at.line = static_cast<std::uint16_t>(out.at.line + 1);
 }
 
-void breakIfNoRoom(TextOutput& out, std::int16_t length) {
-    OutputLayout& layout = out.layout;
-    const int current = column(out);
-    if (current + length <= layout.usableWidth) return;
-    if (current <= layout.padColumn) return;
-
+void breakLine(TextOutput& out) {
+    const OutputLayout& layout = out.layout;
     if (layout.stringOpen) writeQuote(out);
     if (layout.continuation) writeChecked(out, kContinuationMark);
     writeLineEnd(out);
     out.at.column = 1;
     padToIndent(out);
     if (layout.stringOpen) {
-        writeChecked(out, std::string_view(&kBlank, 1));
+        writeByte(out, kBlank);
         advanceColumn(out, 1);
         writeQuote(out);
     }

@@ -2,11 +2,15 @@
 // character, indent padding, and line breaks that keep items within the width.
 //
 // The writer's place in the text it writes (line and column) moves with every write, so that
-// warnings carry the place in that text. Every write goes to the text sink and is checked: a
-// failed write is reported once, as "Error writing output file", and stops the run.
+// warnings carry the place in that text. The writes build each line in place, and the text sink
+// takes the line whole at its end, before a message, and at the end of the text. Every write
+// to the sink is checked: a failed write is reported once, as "Error writing output file", and
+// stops the run.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "diag/reporter.h"
@@ -47,6 +51,11 @@ inline constexpr std::int16_t kMaxPadColumn = 59;
 /// Room kept at the end of a line for the continuation mark " &".
 inline constexpr std::int16_t kContinuationRoom = 2;
 
+/// Room for a line being built: the widest line (kMaxLineWidth characters, or kMaxUtf8LineWidth
+/// of up to three bytes each), an item that runs past it, a continuation mark and the line end.
+/// Anything longer goes to the sink in pieces.
+inline constexpr std::size_t kLineBufferSize = 4096;
+
 /// The working values of one text output run's layout.
 struct OutputLayout {
     /// The bound of the fit test: the line width, less the room of a continuation mark.
@@ -83,14 +92,40 @@ struct TextOutput {
     Reporter& reporter;
     OutputLayout layout;
     Position at{1, 1};
+    /// The text written and not yet handed to the sink: the line being built.
+    std::array<char, kLineBufferSize> line{};
+    std::size_t lineLength = 0;
 };
 
+/// Hands what has been written to the sink, with the write check. The text's writer calls it
+/// at the end of the text, and the writes do at each line's end.
+void flushLine(TextOutput& out);
+
+/// For writeChecked: a text that does not fit in what is left of the line's room.
+void writeLong(TextOutput& out, std::string_view text);
+
 /// Writes `text` with the write check, leaving the column alone.
-void writeChecked(TextOutput& out, std::string_view text);
+inline void writeChecked(TextOutput& out, std::string_view text) {
+    if (text.size() > out.line.size() - out.lineLength) {
+        writeLong(out, text);
+        return;
+    }
+    std::memcpy(out.line.data() + out.lineLength, text.data(), text.size());
+    out.lineLength += text.size();
+}
+
+/// Writes one character with the write check, leaving the column alone.
+inline void writeByte(TextOutput& out, char c) {
+    if (out.lineLength == out.line.size()) flushLine(out);
+    out.line[out.lineLength++] = c;
+}
 
 /// Writes `text` as it stands and advances the column by its length, with the write check,
 /// whatever the run's state: for the key part and the pieces of strings and character codes.
-void writeRaw(TextOutput& out, std::string_view text);
+inline void writeRaw(TextOutput& out, std::string_view text) {
+    writeChecked(out, text);
+    out.at.column = static_cast<std::uint16_t>(out.at.column + text.size());
+}
 
 /// Writes `text`, which shows as `columns` characters, and advances the column by that many,
 /// with the write check: for characters whose UTF-8 form is longer than one byte.
@@ -101,19 +136,29 @@ void writeCharacters(TextOutput& out, std::string_view text, std::size_t columns
 void writeItem(TextOutput& out, std::string_view text);
 
 /// Writes the quote character and advances the column by one. Leaves stringOpen alone.
-void writeQuote(TextOutput& out);
+inline void writeQuote(TextOutput& out) {
+    writeByte(out, out.layout.quote);
+    out.at.column = static_cast<std::uint16_t>(out.at.column + 1);
+}
 
 /// Fills the line with blanks up to the pad column when the column is below it and the run is
 /// good; otherwise writes nothing.
 void padToIndent(TextOutput& out);
 
-/// Ends the line with CR LF (LF alone with lfLineEnds) and goes on to the next line's number.
+/// Ends the line with CR LF (LF alone with lfLineEnds), hands it to the sink and goes on to the
+/// next line's number.
 void writeLineEnd(TextOutput& out);
 
 /// Called before an item of `length` characters (its leading blank included) is written: breaks
 /// the line unless the item fits, or unless the line holds nothing yet but its key part or
 /// indent (so that an item too long for any line still goes somewhere). Writes nothing when it
 /// does not break.
-void breakIfNoRoom(TextOutput& out, std::int16_t length);
+void breakLine(TextOutput& out);
+inline void breakIfNoRoom(TextOutput& out, std::int16_t length) {
+    const int current = static_cast<std::int16_t>(out.at.column);
+    if (current + length <= out.layout.usableWidth) return;
+    if (current <= out.layout.padColumn) return;
+    breakLine(out);
+}
 
 }  // namespace olvx

@@ -54,6 +54,7 @@ void writeTextFile(std::span<const std::uint8_t> data, const LayoutOptions& opti
         }
         writeMacroText(out, names, record);
     }
+    flushLine(out);
 }
 
 }  // namespace olvx

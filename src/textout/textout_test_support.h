@@ -35,7 +35,11 @@ struct MemoryRun {
         : out(sink, reporter, normaliseLayout(options)) {
         reporter.setPrefix("OLVX");
     }
-    std::string text() const { return sink.text; }
+    /// The text so far, the line being built included.
+    std::string text() {
+        flushLine(out);
+        return sink.text;
+    }
     /// Every message and progress dot so far.
     std::string console() const { return diagnostics.text; }
 

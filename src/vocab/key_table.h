@@ -25,7 +25,7 @@ inline constexpr std::uint16_t kKeyMain = 304;
 inline constexpr std::string_view kMainKeyName = "main";
 
 /// Every key, in ascending byte order of the names (bytes compared as unsigned), which is the
-/// order findKey searches. No two entries share a code; 287 has none.
+/// order the reference lists show. No two entries share a code; 287 has none.
 inline constexpr std::array<KeyEntry, kKeyCount> KeyTable = {{
     // Shift
     {"#del", 296},

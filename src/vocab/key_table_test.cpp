@@ -110,9 +110,26 @@ TEST(KeyTable, FindRejectsUnknownNames) {
     constexpr std::string_view kUnknown[] = {
         "",
         "Tab",  // the caller lowers the name first
-        "MAIN", "@A",   "^F1", "f13", "tabx", "ta", "#",
-        "@",    "^",    "@@",  "\\",  "'",    "^7", "@greycursorrightx",
-        "\x7F", "\xE9",
+        "MAIN",
+        "@A",
+        "^F1",
+        "f13",
+        "tabx",
+        "ta",
+        "#",
+        "@",
+        "^",
+        "@@",
+        "\\",
+        "'",
+        "^7",
+        "@greycursorrightx",
+        "\x7F",
+        "\xE9",
+        // A zero byte after a name, and a name cut short: the length counts as the bytes do.
+        std::string_view("tab\0", 4),
+        std::string_view("f1\0\0\0\0\0\0\0", 9),
+        "@greycursorrigh",
     };
     for (std::string_view name : kUnknown) {
         SCOPED_TRACE(std::string(name));

@@ -411,9 +411,11 @@ TEST(JsonNames, ABytePastUtf8IsToldApartFromTheCharacter) {
 #ifdef OLVX_FAIL_AFTER_TEMPORARY
 TEST(LowMemory, RightAfterTheTemporaryFileIsMadeLeavesNothingBehind) {
     TempDir dir;
-    const std::string preload = std::string("LD_PRELOAD='") + OLVX_FAIL_AFTER_TEMPORARY + "' ";
-    if (!wrapperCommand().empty() ||
-        runShell(preload + olvxCommand() + " '?' 2>/dev/null", dir.path()).code != 0)
+    // The program as the dynamic loader starts it (the build's own, or its twin when that one
+    // is linked statically), so that the preloaded allocator takes its place.
+    const std::string preload = std::string("LD_PRELOAD='") + OLVX_FAIL_AFTER_TEMPORARY + "' '" +
+                                OLVX_PRELOADABLE_BINARY + "'";
+    if (!wrapperCommand().empty() || runShell(preload + " '?' 2>/dev/null", dir.path()).code != 0)
         GTEST_SKIP() << "olvx does not run with a preloaded allocator in this build";
     compile(dir, "in.mac", "f1 CursorDown\n");
     writeFile(dir.file("in.txt"), "f1 CursorDown\n");
@@ -423,8 +425,7 @@ TEST(LowMemory, RightAfterTheTemporaryFileIsMadeLeavesNothingBehind) {
          {" new.mac in.txt /B /A-", " old.mac in.txt /B /A-", " old.mac in.txt /B /A",
           " in.mac new.txt /T /A-", " in.mac old.txt /T /A-"}) {
         const std::string before = readFile(dir.file("old.mac")) + readFile(dir.file("old.txt"));
-        Ended ended = runShell(preload + olvxCommand() + command + " 2>/dev/null", dir.path(),
-                               dir.file("console"));
+        Ended ended = runShell(preload + command + " 2>/dev/null", dir.path(), dir.file("console"));
         EXPECT_FALSE(ended.signalled) << command;
         EXPECT_EQ(ended.code, 1) << command << readFile(dir.file("console"));
         EXPECT_TRUE(temporariesIn(dir.path()).empty()) << command;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -52,12 +53,27 @@ class TestPlatform : public Platform {
 
     /// Makes the `nth` (counted from 1) operation of `op` fail with `error`; 0 means never.
     void failOn(FileOp op, int nth, int error = EIO) {
+        failReadPath_.clear();
         failOp_ = op;
         failAt_ = nth;
         failError_ = error;
         seen_ = 0;
         failedPath_.clear();
     }
+    /// Makes the read of `path` that reaches its byte `offset` (from 0; the file's size is the
+    /// read that finds its end) fail with `error`, whatever the size of the blocks read.
+    void failReadAt(const std::string& path, std::uint64_t offset, int error = EIO) {
+        failOn(FileOp::Read, 0, error);
+        failReadPath_ = path;
+        failReadOffset_ = offset;
+    }
+    /// The bytes read from `path` by every handle opened on it, and the files read, in the
+    /// order of their first read.
+    std::uint64_t bytesRead(const std::string& path) const {
+        auto it = bytesRead_.find(path);
+        return it == bytesRead_.end() ? 0 : it->second;
+    }
+    const std::vector<std::string>& filesRead() const { return filesRead_; }
     /// How many operations of `op` were seen.
     int count(FileOp op) const { return counts_[static_cast<int>(op)]; }
     /// The file that the operation made to fail was on ("" while none has failed).
@@ -108,8 +124,20 @@ class TestPlatform : public Platform {
     int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
                    std::size_t& done) override {
         done = 0;
-        if (fails(FileOp::Read, pathOf(handle))) return failError_;
-        return store().readHandle(handle, bytes, done);
+        const std::string path = pathOf(handle);
+        std::uint64_t& position = readPositions_[handle];
+        if (fails(FileOp::Read, path)) return failError_;
+        if (!failReadPath_.empty() && path == failReadPath_ && position <= failReadOffset_ &&
+            failReadOffset_ <= position + bytes.size()) {
+            failReadPath_.clear();
+            failedPath_ = path;
+            return failError_;
+        }
+        const int status = store().readHandle(handle, bytes, done);
+        position += done;
+        if (bytesRead_.count(path) == 0) filesRead_.push_back(path);
+        bytesRead_[path] += done;
+        return status;
     }
     int writeHandle(PlatformHandle handle, std::span<const std::uint8_t> bytes,
                     std::size_t& done) override {
@@ -123,7 +151,9 @@ class TestPlatform : public Platform {
     }
     int seekToEnd(PlatformHandle handle, std::uint64_t& size) override {
         if (fails(FileOp::Seek, pathOf(handle))) return failError_;
-        return store().seekToEnd(handle, size);
+        const int status = store().seekToEnd(handle, size);
+        if (status == 0) readPositions_[handle] = size;
+        return status;
     }
     int truncateHandle(PlatformHandle handle, std::uint64_t size) override {
         if (fails(FileOp::Truncate, pathOf(handle))) return failError_;
@@ -138,6 +168,7 @@ class TestPlatform : public Platform {
     }
     int closeHandle(PlatformHandle handle) override {
         paths_.erase(handle);
+        readPositions_.erase(handle);
         return store().closeHandle(handle);
     }
     int renamePath(const std::string& from, const std::string& to) override {
@@ -370,6 +401,11 @@ class TestPlatform : public Platform {
     int counts_[9] = {};
     std::string failedPath_;
     std::map<PlatformHandle, std::string> paths_;  ///< what each open handle was opened on
+    std::map<PlatformHandle, std::uint64_t> readPositions_;  ///< where each handle reads next
+    std::string failReadPath_;  ///< with failReadOffset_: the read to fail, by byte offset
+    std::uint64_t failReadOffset_ = 0;
+    std::map<std::string, std::uint64_t> bytesRead_;
+    std::vector<std::string> filesRead_;
     std::vector<std::string> temporaryNames_;
 };
 

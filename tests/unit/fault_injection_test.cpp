@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,12 +50,16 @@ std::vector<Record> sampleRecords() {
     return records;
 }
 
-/// The sample written as text one item a line, which makes it span many 4096-byte blocks.
+/// The sample written as text one item a line, after 150,000 bytes of comment lines: a text
+/// that the program reads in several blocks of any size up to 64 KB.
 std::string sampleText() {
     TestPlatform host(Files::InMemory);
     host.files[kBinaryIn] = buildMacroFile(sampleRecords());
     runInMemory(host, {kBinaryIn, kTextOut, "/T", "/A-", "/W0", "/I40"});
-    return host.files[kTextOut];
+    std::string text;
+    while (text.size() < 150000)
+        text += "* A comment line, read and passed over: " + std::to_string(text.size()) + "\r\n";
+    return text + host.files[kTextOut];
 }
 
 /// One way of running the program, on a directory laid out afresh for every run.
@@ -67,6 +72,16 @@ struct Scenario {
 };
 
 std::vector<Scenario> makeScenarios();
+
+/// The fault of one run: the `nth` operation of `op` (0: none), or, when `readOf` names a
+/// file, the read of that file that reaches its byte `offset`.
+struct Fault {
+    FileOp op = FileOp::Open;
+    int nth = 0;
+    int error = 0;
+    std::string readOf;
+    std::uint64_t offset = 0;
+};
 
 struct Outcome {
     int exitCode = -1;
@@ -83,10 +98,14 @@ void layOut(const TempDir& dir, const Scenario& s) {
     for (const auto& [name, bytes] : s.files) olvx::testing::writeFile(dir.file(name), bytes);
 }
 
-Outcome runScenario(const TempDir& dir, const Scenario& s, FileOp op, int nth, int error) {
+Outcome runScenario(const TempDir& dir, const Scenario& s, const Fault& fault) {
     layOut(dir, s);
     TestPlatform platform;
-    platform.failOn(op, nth, error);
+    if (fault.readOf.empty()) {
+        platform.failOn(fault.op, fault.nth, fault.error);
+    } else {
+        platform.failReadAt(dir.file(fault.readOf), fault.offset, fault.error);
+    }
     Outcome outcome;
     {
         std::vector<std::string> arguments = {dir.file(s.binaryOutput ? s.output : s.input),
@@ -175,7 +194,7 @@ class FaultInjection : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(FaultInjection, EveryFailingFileOperationIsReportedAndLosesNothing) {
     const Scenario& s = scenarios()[GetParam()];
     TempDir dir;
-    Outcome clean = runScenario(dir, s, FileOp::Open, 0, 0);
+    Outcome clean = runScenario(dir, s, Fault{});
     ASSERT_EQ(clean.exitCode, 0) << clean.console;
     ASSERT_EQ(clean.files.size(), s.files.size() + (s.files.count(s.output) ? 0 : 1));
     const std::string reference = clean.files[s.output];
@@ -194,49 +213,76 @@ TEST_P(FaultInjection, EveryFailingFileOperationIsReportedAndLosesNothing) {
         std::vector<int> errors = {EIO};
         if (op == FileOp::CreateTemporary) errors = {EACCES, ENOSPC};
         if (op == FileOp::Write) errors = {ENOSPC};
+        // Reads fail by where they reach in a file, from its first byte to its end, whatever
+        // the size of the blocks read; every other operation by its number.
+        std::vector<Fault> faults;
         for (int error : errors) {
-            for (int nth = 1; nth <= clean.counts[static_cast<int>(op)]; ++nth) {
-                ++injected;
-                Outcome o = runScenario(dir, s, op, nth, error);
-                std::string where = std::string(opName(op)) + " #" + std::to_string(nth) + " (" +
-                                    std::strerror(error) + ") on " + o.failedPath;
-                if (op == FileOp::CreateTemporary && error == EACCES) {
-                    EXPECT_EQ(o.exitCode, 0) << where << o.console;
-                    EXPECT_EQ(difference(o.files, clean.files), "") << where;
-                    continue;
-                }
-                // Looking at the existing output file before it is written (its kind, the last
-                // byte before an append) fails as the output; loading it to append to it fails
-                // as a read.
-                bool loadsOutput = s.binaryOutput && s.switches.back() == "/A";
-                bool lookAt = op == FileOp::Read || op == FileOp::Open;
-                bool reading = lookAt && (o.failedPath == s.output
-                                              ? loadsOutput
-                                              : op == FileOp::Read || o.failedPath == s.input ||
-                                                    s.binaryOutput);
-                // The message names the host's reason; a short write has none. Two steps do not
-                // pass the reason on yet, where both forms are taken: the binary output run's
-                // reading of the text, and the look at the last byte of a text appended to.
-                std::string reason =
-                    op == FileOp::ShortWrite ? "" : " (" + std::string(std::strerror(error)) + ")";
-                bool reasonUntold =
-                    (s.binaryOutput && op == FileOp::Read && o.failedPath == s.input) ||
-                    (!s.binaryOutput && std::count(s.switches.begin(), s.switches.end(), "/A") &&
-                     o.failedPath == s.output && lookAt);
-                if (reasonUntold && !o.console.ends_with(reason + "\a\r\n")) reason.clear();
-                std::string message =
-                    "\r\nOLVX Error:  " + (reading ? kReadError : kWriteError) + reason + "\a\r\n";
-                EXPECT_EQ(o.exitCode, 1) << where;
-                ASSERT_GE(o.console.size(), message.size()) << where;
-                EXPECT_EQ(o.console.substr(o.console.size() - message.size()), message)
-                    << where << "\n"
-                    << o.console;
-                EXPECT_EQ(o.console.find(" Error"), o.console.size() - message.size() + 6)
-                    << where << ": more than one error\n"
-                    << o.console;
-                // Every file keeps its bytes; a new output file does not appear, nor a temporary.
-                EXPECT_EQ(difference(o.files, s.files), "") << where;
+            if (op != FileOp::Read) {
+                for (int nth = 1; nth <= clean.counts[static_cast<int>(op)]; ++nth)
+                    faults.push_back({op, nth, error, "", 0});
+                continue;
             }
+            for (const auto& [name, bytes] : s.files) {
+                const std::uint64_t n = bytes.size();
+                for (std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{1}, n / 4, n / 2,
+                                             3 * n / 4, n == 0 ? 0 : n - 1, n})
+                    if (faults.empty() || faults.back().readOf != name ||
+                        faults.back().offset < offset)
+                        faults.push_back({op, 0, error, name, offset});
+            }
+        }
+        for (const Fault& fault : faults) {
+            const int error = fault.error;
+            Outcome o = runScenario(dir, s, fault);
+            const std::string which = fault.readOf.empty() ? " #" + std::to_string(fault.nth)
+                                                           : " of " + fault.readOf + " at byte " +
+                                                                 std::to_string(fault.offset);
+            std::string where = std::string(opName(op)) + which + " (" + std::strerror(error) +
+                                ") on " + o.failedPath;
+            if (o.failedPath.empty() && !fault.readOf.empty()) {
+                // The run did not read that far (a file that it does not read, or the end
+                // of one whose last block came short): the run is the clean one.
+                EXPECT_EQ(o.exitCode, 0) << where << o.console;
+                EXPECT_EQ(o.console, clean.console) << where;
+                EXPECT_EQ(difference(o.files, clean.files), "") << where;
+                continue;
+            }
+            ++injected;
+            if (op == FileOp::CreateTemporary && error == EACCES) {
+                EXPECT_EQ(o.exitCode, 0) << where << o.console;
+                EXPECT_EQ(difference(o.files, clean.files), "") << where;
+                continue;
+            }
+            // Looking at the existing output file before it is written (its kind, the last
+            // byte before an append) fails as the output; loading it to append to it fails
+            // as a read.
+            bool loadsOutput = s.binaryOutput && s.switches.back() == "/A";
+            bool lookAt = op == FileOp::Read || op == FileOp::Open;
+            bool reading =
+                lookAt && (o.failedPath == s.output
+                               ? loadsOutput
+                               : op == FileOp::Read || o.failedPath == s.input || s.binaryOutput);
+            // The message names the host's reason; a short write has none. Two steps do not
+            // pass the reason on yet, where both forms are taken: the binary output run's
+            // reading of the text, and the look at the last byte of a text appended to.
+            std::string reason =
+                op == FileOp::ShortWrite ? "" : " (" + std::string(std::strerror(error)) + ")";
+            bool reasonUntold =
+                (s.binaryOutput && op == FileOp::Read && o.failedPath == s.input) ||
+                (!s.binaryOutput && std::count(s.switches.begin(), s.switches.end(), "/A") &&
+                 o.failedPath == s.output && lookAt);
+            if (reasonUntold && !o.console.ends_with(reason + "\a\r\n")) reason.clear();
+            std::string message =
+                "\r\nOLVX Error:  " + (reading ? kReadError : kWriteError) + reason + "\a\r\n";
+            EXPECT_EQ(o.exitCode, 1) << where;
+            ASSERT_GE(o.console.size(), message.size()) << where;
+            EXPECT_EQ(o.console.substr(o.console.size() - message.size()), message) << where << "\n"
+                                                                                    << o.console;
+            EXPECT_EQ(o.console.find(" Error"), o.console.size() - message.size() + 6)
+                << where << ": more than one error\n"
+                << o.console;
+            // Every file keeps its bytes; a new output file does not appear, nor a temporary.
+            EXPECT_EQ(difference(o.files, s.files), "") << where;
         }
     }
     EXPECT_GT(injected, 5);

@@ -122,6 +122,14 @@ std::string jsonDiagnosticLine(const DiagnosticLine& d) {
     out += d.note ? "\"note\"" : d.error ? "\"error\"" : "\"warning\"";
     out += ",\"message\":";
     appendJsonString(out, d.message);
+    if (!d.code.empty()) {
+        out += ",\"code\":";
+        appendJsonString(out, d.code);
+    }
+    if (d.endColumn != 0) {
+        out += ",\"endColumn\":";
+        out += std::to_string(d.endColumn);
+    }
     if (!d.hint.empty()) {
         out += ",\"hint\":";
         appendJsonString(out, d.hint);

@@ -21,6 +21,10 @@ struct DiagnosticLine {
     std::string_view hint{};
     /// A remark, neither a warning nor an error.
     bool note = false;
+    /// The kebab-case name of the message's code ("unknown-command"); empty for a note.
+    std::string_view code{};
+    /// The column just past the token the message is about; 0 when it is about no one token.
+    std::uint16_t endColumn = 0;
 };
 
 /// "FILE:LINE:COLUMN: warning: TEXT" or "... error: TEXT", or "olvx: warning: TEXT" when the
@@ -29,8 +33,9 @@ struct DiagnosticLine {
 /// or the text is written as '?', so that the message stays one line.
 std::string gnuDiagnosticLine(const DiagnosticLine& diagnostic);
 
-/// {"file":...,"line":...,"column":...,"severity":"warning","message":...} ended by LF; "file"
-/// is null when the message has no position; a hint is a last member "hint".
+/// {"file":...,"line":...,"column":...,"severity":"warning","message":...,"code":...} ended by
+/// LF; "file" is null when the message has no position; "endColumn" follows "code" for a message
+/// about one token; a hint is a last member "hint".
 std::string jsonDiagnosticLine(const DiagnosticLine& diagnostic);
 
 /// Appends `bytes` as a JSON string with its quotes. Valid UTF-8 is copied; '"', '\\', every

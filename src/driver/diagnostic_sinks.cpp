@@ -52,6 +52,10 @@ void LineDiagnosticSink::write(const Message& message, bool isNote) {
                         message.at.column, message.text};
     line.fileWithoutPosition = placelessFile_ != nullptr;
     line.note = isNote;
+    if (!isNote) {
+        line.code = diagnosticCodeName(message.code);
+        line.endColumn = message.endColumn;
+    }
     const std::string hint = hintFor(message);
     line.hint = hint;
     // What the console wrote so far comes first; where both reach one file, a line the console

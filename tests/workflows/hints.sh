@@ -42,7 +42,7 @@ CASES
 printf 'Alt-X BegLine\nf1 Enter\n' > two.txt
 json="$("$olvx" --check --diagnostics=json two.txt 2>&1 >/dev/null || true)"
 expect_has "JSON: the hint of a key" "$json" \
-    '"message":"Unknown key <alt-x> skipped.","hint":"did you mean '"'"'@x'"'"'?"}'
+    '"message":"Unknown key <alt-x> skipped.","code":"unknown-key","endColumn":6,"hint":"did you mean '"'"'@x'"'"'?"}'
 expect_has "JSON: the hint of a command" "$json" '"hint":"did you mean '"'"'Return'"'"'?"}'
 console="$("$olvx" --check two.txt || true)"
 expect_lacks "the console form has no hint" "$console" "did you mean"

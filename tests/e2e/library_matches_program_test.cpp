@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,41 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
+/// Each message of a run as its JSON line gives it (`--diagnostics=json`): "line:column code",
+/// the notes left out.
+std::vector<std::string> placesAndCodes(const std::string& jsonLines) {
+    static const std::regex member(
+        R"re(^\{.*"line":(\d+),"column":(\d+),"severity":"(warning|error)".*"code":"([a-z0-9-]+)")re");
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < jsonLines.size()) {
+        std::size_t end = jsonLines.find('\n', start);
+        if (end == std::string::npos) end = jsonLines.size();
+        const std::string line = jsonLines.substr(start, end - start);
+        std::smatch m;
+        if (std::regex_search(line, m, member))
+            out.push_back(m[1].str() + ":" + m[2].str() + " " + m[4].str());
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> placesAndCodes(const std::vector<Diagnostic>& diagnostics) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : diagnostics)
+        out.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + " " +
+                      std::string(diagnosticCodeName(d.code)));
+    return out;
+}
+
+/// The program's messages, by --diagnostics=json, have the library's places and codes.
+void expectSameCodes(std::vector<std::string> args, const std::vector<Diagnostic>& library,
+                     const std::string& what) {
+    args.push_back("--diagnostics=json");
+    const e2e::RunResult run = runOlvx(args);
+    EXPECT_EQ(placesAndCodes(run.errors), placesAndCodes(library)) << what;
+}
+
 /// `olvx /T` with the layout against writeText with the same options.
 void expectSameText(const std::string& binary, const reliability::Layout& layout, int limit,
                     const std::string& what, const Encoding& encoding = {}) {
@@ -117,6 +153,9 @@ void expectSameText(const std::string& binary, const reliability::Layout& layout
     EXPECT_EQ(written, !library.text.empty()) << what;
     EXPECT_EQ(withoutDots(run.console), withoutDots(consoleOf(library.diagnostics))) << what;
     EXPECT_EQ(run.exitCode == 0, library.ok) << what;
+    // Once more into a file of its own, the messages as JSON lines.
+    args[1] = dir.file("again.txt");
+    expectSameCodes(args, library.diagnostics, what);
 }
 
 /// `olvx /B` (and `olvx /B /A` onto `existing` when it is not empty) against compileText.
@@ -151,6 +190,9 @@ void expectSameBinary(const std::string& text, const std::string& existing, int 
     }
     EXPECT_EQ(withoutDots(run.console), withoutDots(console)) << what;
     EXPECT_EQ(run.exitCode == 0, library.ok) << what;
+    // Once more, onto the file as it was, the messages as JSON lines.
+    if (!existing.empty()) writeFile(dir.file("out.mac"), existing);
+    expectSameCodes(args, library.diagnostics, what);
 }
 
 TEST(LibraryMatchesProgram, GeneratedFilesBothWays) {

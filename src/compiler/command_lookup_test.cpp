@@ -87,7 +87,10 @@ TEST(CommandLookup, WordsTakenOffTheLineAreLookedUpAsByName) {
         if (word.size() >= 32) continue;
         const CommandLookup byName = lookupCommandName(word);
         const CommandLookup fromLine = lookupFromLine(word);
-        const CommandLookup onLine = lookupLineToken(word);
+        // A token of the reader's line, which may be read kTokenReadAhead bytes from its start.
+        std::array<char, 32 + kTokenReadAhead> line{};
+        std::copy(word.begin(), word.end(), line.begin());
+        const CommandLookup onLine = lookupLineToken(std::string_view(line.data(), word.size()));
         EXPECT_EQ(fromLine.found, byName.found) << word;
         EXPECT_EQ(fromLine.opcode, byName.opcode) << word;
         EXPECT_EQ(fromLine.value, byName.value) << word;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,17 +94,24 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) {
 /// Each message of a run as its JSON line gives it (`--diagnostics=json`): "line:column code",
 /// the notes left out.
 std::vector<std::string> placesAndCodes(const std::string& jsonLines) {
-    static const std::regex member(
-        R"re(^\{.*"line":(\d+),"column":(\d+),"severity":"(warning|error)".*"code":"([a-z0-9-]+)")re");
+    // The value of a member that the program writes as digits or as a plain string.
+    const auto member = [](const std::string& line, const std::string& name) {
+        const std::size_t at = line.find("\"" + name + "\":");
+        if (at == std::string::npos) return std::string();
+        std::size_t from = at + name.size() + 3;
+        if (from < line.size() && line[from] == '"') ++from;
+        const std::size_t to = line.find_first_of("\",}", from);
+        return line.substr(from, to - from);
+    };
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < jsonLines.size()) {
         std::size_t end = jsonLines.find('\n', start);
         if (end == std::string::npos) end = jsonLines.size();
         const std::string line = jsonLines.substr(start, end - start);
-        std::smatch m;
-        if (std::regex_search(line, m, member))
-            out.push_back(m[1].str() + ":" + m[2].str() + " " + m[4].str());
+        if (member(line, "severity") != "note")
+            out.push_back(member(line, "line") + ":" + member(line, "column") + " " +
+                          member(line, "code"));
         start = end + 1;
     }
     return out;

@@ -300,16 +300,17 @@ TEST(LongOptionsDiagnostics, JsonOneObjectALine) {
     TempDir dir;
     writeFile(dir.file("a\"b.txt"), kFaultyText);
     Outcome r = olvx({"--diagnostics=json", "a.mac", "a\"b.txt", "/B"}, "", dir.path());
-    EXPECT_EQ(r.errors,
-              "{\"file\":\"a\\\"b.txt\",\"line\":1,\"column\":15,\"severity\":\"warning\","
-              "\"message\":\"Unknown command <bogus> skipped.\",\"code\":\"unknown-command\","
-              "\"endColumn\":20}\n"
-              "{\"file\":\"a\\\"b.txt\",\"line\":2,\"column\":8,\"severity\":\"warning\","
-              "\"message\":\"Quoted string not closed at end of line.\",\"code\":\"unclosed-string\","
-              "\"endColumn\":8}\n"
-              "{\"file\":\"a\\\"b.txt\",\"line\":3,\"column\":17,\"severity\":\"error\","
-              "\"message\":\"Quoted string after isCurrChar can only be a single letter.\","
-              "\"code\":\"iscurrchar-not-single\",\"endColumn\":18}\n");
+    EXPECT_EQ(
+        r.errors,
+        "{\"file\":\"a\\\"b.txt\",\"line\":1,\"column\":15,\"severity\":\"warning\","
+        "\"message\":\"Unknown command <bogus> skipped.\",\"code\":\"unknown-command\","
+        "\"endColumn\":20}\n"
+        "{\"file\":\"a\\\"b.txt\",\"line\":2,\"column\":8,\"severity\":\"warning\","
+        "\"message\":\"Quoted string not closed at end of line.\",\"code\":\"unclosed-string\","
+        "\"endColumn\":8}\n"
+        "{\"file\":\"a\\\"b.txt\",\"line\":3,\"column\":17,\"severity\":\"error\","
+        "\"message\":\"Quoted string after isCurrChar can only be a single letter.\","
+        "\"code\":\"iscurrchar-not-single\",\"endColumn\":18}\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 

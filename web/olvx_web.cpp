@@ -231,4 +231,46 @@ const std::uint8_t* olvxInspect(const std::uint8_t* bytes, int size) {
     return block.data();
 }
 
+/// Every macro that can be got back from a damaged binary file, written as text as
+/// `olvx --salvage` writes it with the switches given (`name`, `nameSize` bytes, names the
+/// file in the header comment): the result block of olvxWriteText (ok, the text, the
+/// messages), then valid, header damaged, the text-mode transfer undone (0 none, 1 a CR put
+/// before LF, 2 CR LF made LF); the records (offset, state: 0 intact, 1 ends at damage,
+/// 2 recovered); what was left out (offset, length, reason, the words).
+const std::uint8_t* olvxSalvage(const std::uint8_t* damaged, int size, const char* name,
+                                int nameSize, int lineWidth, int indent, int continuationMarks,
+                                int doubleQuotes, int underscores, int mixedCase, int utf8,
+                                int lineFeeds, int headerComment) {
+    olvx::TextOptions options;
+    options.lineWidth = lineWidth;
+    options.indent = indent;
+    options.continuationMarks = continuationMarks != 0;
+    options.doubleQuotes = doubleQuotes != 0;
+    options.underscores = underscores != 0;
+    options.mixedCase = mixedCase != 0;
+    options.sourceName.assign(name, sizeOf(nameSize));
+    options.utf8 = utf8 != 0;
+    options.lineEnd = lineFeeds != 0 ? olvx::LineEnd::Lf : olvx::LineEnd::CrLf;
+    options.headerComment = headerComment != 0;
+    const olvx::SalvageResult result =
+        olvx::salvage(std::span<const std::uint8_t>(damaged, sizeOf(size)), options);
+    finishResult(result.ok, result.text.data(), result.text.size(), result.diagnostics);
+    putWord(result.valid ? 1 : 0);
+    putWord(result.headerDamaged ? 1 : 0);
+    putWord(static_cast<std::int64_t>(result.transfer));
+    putWord(static_cast<std::int64_t>(result.records.size()));
+    for (const olvx::SalvagedRecord& r : result.records) {
+        putWord(static_cast<std::int64_t>(r.offset));
+        putWord(static_cast<std::int64_t>(r.state));
+    }
+    putWord(static_cast<std::int64_t>(result.leftOut.size()));
+    for (const olvx::LeftOut& lost : result.leftOut) {
+        putWord(static_cast<std::int64_t>(lost.offset));
+        putWord(static_cast<std::int64_t>(lost.length));
+        putWord(static_cast<std::int64_t>(lost.reason));
+        putString(lost.text);
+    }
+    return block.data();
+}
+
 }  // extern "C"

@@ -178,6 +178,30 @@ export class Core {
     return found;
   }
 
+  /// Every macro that can be got back from a damaged binary file, as `olvx --salvage` writes
+  /// it (see olvxSalvage in olvx_web.cpp).
+  salvage(bytes, name, layout, { utf8 = false, lineFeeds = false, headerComment = true } = {}) {
+    const r = this.call(this.module._olvxSalvage, [bytes, utf8Encoder.encode(name)],
+        [layout.width, layout.indent, layout.continuation ? 1 : 0, layout.doubleQuotes ? 1 : 0,
+         layout.underscores ? 1 : 0, layout.mixedCase ? 1 : 0, utf8 ? 1 : 0, lineFeeds ? 1 : 0,
+         headerComment ? 1 : 0]);
+    const { ok, payload, diagnostics } = this.readResult(r, utf8);
+    const found = { ok, text: payload, diagnostics, valid: r.word() !== 0,
+                    headerDamaged: r.word() !== 0,
+                    transfer: ['none', 'cr-inserted', 'cr-lf-collapsed'][r.word()] || 'none',
+                    records: [], leftOut: [] };
+    for (let n = r.word(); n > 0; --n) {
+      found.records.push({ offset: r.word(),
+                           state: ['intact', 'ends-at-damage', 'recovered'][r.word()] });
+    }
+    for (let n = r.word(); n > 0; --n) {
+      found.leftOut.push({ offset: r.word(), length: r.word(),
+                           reason: ['damaged', 'overrun', 'empty-record', 'no-room',
+                                    'undecodable'][r.word()], text: r.string() });
+    }
+    return found;
+  }
+
   /// Code page 437 bytes as the library's glyphs (a string).
   fromCodePage(bytes) {
     return this.call(this.module._olvxFromCodePage, [bytes], []).string();

@@ -21,6 +21,7 @@ const ui = {
   mixedCase: $('opt-mixed-case'), layoutStatus: $('layout-status'), text: $('text'),
   textStatus: $('text-status'), diagnostics: $('diagnostics'), noDiagnostics: $('no-diagnostics'),
   size: $('size'), sizeMeter: $('size-meter'), sizeLimit: $('size-limit'),
+  salvageBox: $('salvage-box'), salvage: $('salvage'), leftOut: $('left-out'),
   downloadMac: $('download-mac'), downloadText: $('download-text'), share: $('share'),
 };
 
@@ -35,6 +36,8 @@ let laidOut = null;
 // The compile of the text as it stands.
 let current = null;
 let refreshQueued = false;
+// The binary file that the loader refused last, while it can still be salvaged.
+let salvageable = null;
 // How long the last refresh took (ms), for the page's benchmark.
 let lastRefreshMs = 0;
 let lastRefreshAt = 0;
@@ -404,6 +407,10 @@ function isTextFile(name, bytes) {
 }
 
 async function readFile(file) {
+  salvageable = null;
+  ui.salvageBox.hidden = true;
+  ui.leftOut.hidden = true;
+  ui.leftOut.textContent = '';
   const max = core.limits.maxFileSize;
   const name = file.name || 'macros.mac';
   // A binary file above the limit is refused by the loader; one byte more is enough to tell.
@@ -449,6 +456,55 @@ async function readFile(file) {
   showWriterMessages(name + ':', result);
   records.showOpened({ name, bytes: head, diagnostics: result.diagnostics,
                       key: current && current.key });
+  salvageable = { name, file };
+  ui.salvageBox.hidden = false;
+}
+
+/// The macros that can be got back from the refused file, as `olvx --salvage` writes them,
+/// put into the editor; what was left out is listed with the reason.
+async function salvageRefused() {
+  if (!core || !salvageable) return;
+  const { name, file } = salvageable;
+  if (file.size > MaxTextFileSize) {
+    showStatus([name + ' has ' + file.size + ' bytes: the page salvages files of up to ' +
+                MaxTextFileSize + ' bytes (olvx itself takes any size).'], true);
+    return;
+  }
+  const whole = new Uint8Array(await file.arrayBuffer());
+  const layout = readLayout();
+  const result = core.salvage(whole, name, layout.error ? core.defaultLayout : layout);
+  const notes = [];
+  if (result.transfer !== 'none') {
+    notes.push(result.transfer === 'cr-inserted'
+      ? 'A CR had been put before LF bytes, as a text-mode transfer does; they were taken out.'
+      : 'CR LF pairs had been made LF, as a text-mode transfer does; they were put back.');
+  }
+  if (result.headerDamaged && result.records.length > 0) notes.push('The header was put right.');
+  ui.leftOut.textContent = '';
+  for (const lost of result.leftOut) {
+    const li = document.createElement('li');
+    li.dataset.offset = String(lost.offset);
+    li.dataset.length = String(lost.length);
+    li.dataset.reason = lost.reason;
+    li.textContent = lost.text;
+    ui.leftOut.appendChild(li);
+  }
+  ui.leftOut.hidden = result.leftOut.length === 0;
+  if (result.records.length === 0) {
+    showStatus(['No macro could be got back from ' + name + '.'].concat(notes), true);
+    return;
+  }
+  salvageable = null;
+  ui.salvageBox.hidden = true;
+  sourceName = name;
+  putText(decodeText(core, result.text, false));
+  laidOut = null;
+  records.showOpened(null);
+  refresh();
+  const lost = result.leftOut.reduce((n, l) => n + l.length, 0);
+  showStatus(['Got back ' + result.records.length + ' macro(s) from ' + name + (lost > 0
+      ? '; ' + lost + ' byte(s) were left out (listed under the binary file).' : '.')]
+      .concat(notes, result.diagnostics.map(describe)), !result.ok);
 }
 
 // ---- downloads and sharing ------------------------------------------------------------
@@ -537,6 +593,7 @@ function wire() {
     const c = refresh();
     save(c.enc.bytes, textName(), 'text/plain');
   }));
+  ui.salvage.addEventListener('click', () => { salvageRefused().catch(fail); });
   ui.share.addEventListener('click', () => { share().catch(fail); });
   window.addEventListener('hashchange', () => { restoreFromAddress().catch(fail); });
 }

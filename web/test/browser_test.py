@@ -120,6 +120,30 @@ class Olvx:
         binary = pathlib.Path(out).read_bytes() if os.path.exists(out) else None
         return binary, console
 
+    def json_codes(self, text, options=()):
+        """The messages of `olvx --diagnostics=json x.mac TEXT /B /A-` for these bytes, as
+        (severity, line, column, end column, code); the notes that follow a message left out."""
+        src = os.path.join(self.work, "cli-in.txt")
+        out = os.path.join(self.work, "cli-out.mac")
+        pathlib.Path(src).write_bytes(text)
+        result = subprocess.run([self.binary, "--diagnostics=json", *options, out, src, "/B",
+                                 "/A-"], cwd=self.work, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        found = []
+        for line in result.stderr.splitlines():
+            m = json.loads(line)
+            if m["severity"] != "note":
+                found.append((m["severity"], m["line"], m["column"], m.get("endColumn", 0),
+                              m.get("code")))
+        return found
+
+    def salvage(self, damaged, out, *switches):
+        """What `olvx --salvage DAMAGED OUT` writes: (the file or None, console output)."""
+        if os.path.exists(out):
+            os.remove(out)
+        _, console = self.run("--salvage", str(damaged), out, *switches)
+        return (pathlib.Path(out).read_bytes() if os.path.exists(out) else None), console
+
 
 MESSAGE = re.compile(rb"\r\nOLVX (Warning|Error)(?: \((\d+),(\d+)\))?:  ")
 
@@ -899,6 +923,75 @@ def check_bad_files(t, b, olvx, work):
         t.equal(bad[:1], [stop] if stop < len(data) else [], f"{name}: the bytes from the break on are marked")
 
 
+def check_salvage(t, b, olvx, tool, work):
+    """A damaged binary file: the loader refuses it, the salvage puts into the editor the text
+    olvx --salvage writes, lists what was left out as olvx tells it, and the text compiles to
+    the binary file olvx --salvage /B writes."""
+    folder = os.path.join(work, "salvage")
+    os.makedirs(folder)
+    subprocess.run([tool, folder, "12"], check=True)
+    samples = [pathlib.Path(folder, f"sample-{n:03d}.mac").read_bytes() for n in range(12)]
+    small = next(d for d in samples if b"\n" in d and 100 < len(d) < 2000)
+    second = record_spans(small)[1][0]
+    full = next(d for d in samples if b"\n" in d and len(d) == 4096)
+    # name: (bytes, the salvage leaves something out, a text-mode transfer was undone)
+    cases = {
+        "cut.mac": (small[:-3], True, False),
+        "crlf.mac": (small.replace(b"\n", b"\r\n"), False, True),
+        "crlf-full.mac": (full.replace(b"\n", b"\r\n"), False, True),
+        "junk.mac": (small[:second] + b"\xee" * 9 + small[second:], True, False),
+    }
+    for name, (data, loses, transfer) in cases.items():
+        path = os.path.join(folder, name)
+        pathlib.Path(path).write_bytes(data)
+        cli_text, console = olvx.salvage(path, os.path.join(folder, "salvaged.txt"))
+        cli_binary, _ = olvx.salvage(path, os.path.join(folder, "salvaged.mac"), "/B")
+        t.check(cli_text is not None and cli_binary is not None, f"olvx salvages {name}")
+        b.set_text(b"f1 CursorDown\r\n")
+        b.open_mac(path)
+        t.equal(b.text(), b"f1 CursorDown\r\n", f"{name} is refused: the text stays")
+        t.check(b.by_id("salvage").is_displayed(), f"{name}: the salvage is offered")
+        status = b.by_id("load-status").text
+        b.by_id("salvage").click()
+        b.wait(lambda: b.by_id("load-status").text != status, f"the salvage of {name}")
+        t.equal(b.text(), with_file_name(cli_text, name),
+                f"{name}: the salvaged text is olvx --salvage's")
+        t.check(not b.by_id("salvage").is_displayed(), f"{name}: the salvage is offered no more")
+        warnings = [c[3].rstrip(b".\a\r\n").decode("latin-1")
+                    for c in console_messages(console) if c[0] == "warning"]
+        left = b.js("return [...document.querySelectorAll('#left-out li')].map("
+                    "(li) => li.textContent)")
+        t.equal(bool(left), loses, f"{name}: something is left out: {left}")
+        # The console's progress dots follow the message's own full stop.
+        t.equal([x.rstrip(".") for x in left], [w for w in warnings if w.startswith("Left out")],
+                f"{name}: what was left out and why, as olvx tells it")
+        t.equal(b.by_id("left-out").is_displayed(), loses, f"{name}: the losses are shown")
+        t.equal("text-mode transfer" in b.by_id("load-status").text, transfer,
+                f"{name}: the undone transfer is told: {b.by_id('load-status').text!r}")
+        text = b.text()
+        compiled, console = olvx.binary_of(text)
+        t.check(same_messages(b.page_messages(), console),
+                f"{name}: the salvaged text's messages are olvx /B's")
+        t.equal(compiled, cli_binary, f"{name}: the salvaged text compiles to the salvaged records")
+        t.equal(b.download("download-mac", name), cli_binary,
+                f"{name}: the page's compile of it is olvx --salvage /B's records")
+        spans = b.js("return [...document.querySelectorAll('#records li')].map("
+                     "(li) => [Number(li.dataset.offset), Number(li.dataset.length)])")
+        t.equal([tuple(x) for x in spans], record_spans(cli_binary),
+                f"{name}: the page lists the salvaged records")
+    # Nothing to get back: the page says so, and the text stays.
+    path = os.path.join(folder, "nothing.mac")
+    pathlib.Path(path).write_bytes(b"\xff\xffTAK\x12\x00" + b"\xee" * 3)
+    cli_text, console = olvx.salvage(path, os.path.join(folder, "salvaged.txt"))
+    t.equal(cli_text, None, "olvx gets nothing back from nothing.mac")
+    b.set_text(b"f1 CursorDown\r\n")
+    b.open_mac(path)
+    b.by_id("salvage").click()
+    b.wait(lambda: "No macro" in b.by_id("load-status").text, "the salvage of nothing.mac")
+    t.equal(b.text(), b"f1 CursorDown\r\n", "nothing.mac: the text stays")
+    b.set_text(b"")
+
+
 MODES = [(False, False), (True, False), (False, True), (True, True)]
 
 
@@ -954,6 +1047,8 @@ def check_samples(t, b, olvx, tool, work, count):
                     f"{console!r}")
             t.equal(page_codes(b), library.messages(edited, utf8),
                     f"{what}, edited: the codes and places are the library's")
+            t.equal(page_codes(b), olvx.json_codes(edited, options),
+                    f"{what}, edited: the codes and end columns are olvx --diagnostics=json's")
             if cli_binary is not None:
                 t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes",
                         f"{what}, edited: the size")
@@ -990,6 +1085,8 @@ def check_corpora(t, b, olvx, library):
                 f"{path.relative_to(ROOT)}: the messages are olvx /B's")
         t.equal(page_codes(b), library.messages(text),
                 f"{path.relative_to(ROOT)}: the codes and places are the library's")
+        t.equal(page_codes(b), olvx.json_codes(text),
+                f"{path.relative_to(ROOT)}: the codes and end columns are olvx --diagnostics=json's")
         if cli_binary is not None:
             t.equal(b.by_id("size").text, f"{len(cli_binary)} / 4096 bytes",
                     f"{path.relative_to(ROOT)}: the size")
@@ -1062,6 +1159,8 @@ def main():
             check_limits(t, browser, olvx)
         if run("bad"):
             check_bad_files(t, browser, olvx, work)
+        if run("salvage"):
+            check_salvage(t, browser, olvx, args.samples_tool, work)
         if run("share"):
             check_share(t, browser, page_url)
         if run("layout"):

@@ -242,9 +242,10 @@ void Definition<kObserved>::bodyToken(const Token& token) {
     }
 }
 
-/// Takes the body's tokens straight off the line, up to the first character that is no word,
-/// quote or comment: a word is cut and folded in one pass and handed on as bodyToken would,
-/// looked up from its folded form; a string is handed to quotedString. Goes on to the next lines
+/// Takes the body's tokens straight off the line: a word is cut and folded in one pass and
+/// handed on as bodyToken would, looked up from its folded form; a string is handed to
+/// quotedString; any other byte is a token of its own, '&' no item and the rest no command, as
+/// bodyToken takes them. Goes on to the next lines
 /// while they begin with a blank or continue the line before. Leaves the reader as nextToken
 /// would have left it after those tokens. Returns true when it read a line whose first token it
 /// left to cutToken: the line is empty or may begin the next definition.
@@ -315,8 +316,26 @@ bool Definition<kObserved>::takeTokens() {
             lineNumber = reader_.position().line;
             if (end != 0 && mayBeginDefinition(line[0])) return true;
             continue;
+        } else if (first == '&') {
+            // Punctuation that is no item, wherever it stands.
+            at = start + 1;
+            column = static_cast<std::uint16_t>(start + 1);
+            took = true;
+            note(ReadKind::Punctuation, column, 1);
+            continue;
         } else {
-            return leave(false);  // nextToken cuts it
+            // Any other byte is a token of its own that names no command.
+            at = start + 1;
+            column = static_cast<std::uint16_t>(start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start), 1);
+            if (jumpPending_) {
+                reader_.tookTokens(at, column);
+                took = false;
+                wordItem(Token{TokenKind::Other, text, reader_.position()});
+            } else {
+                took = true;
+                if (commandItem(text, Position{lineNumber, column}, CommandLookup{})) continue;
+            }
         }
         if (!reporter_.runIsGood()) return leave(false);
     }

@@ -272,7 +272,15 @@ bool Definition<kObserved>::takeTokens() {
             end = reader_.lineSize();
             at = 0;
             lineNumber = reader_.position().line;
-            if (end == 0 || !reporter_.runIsGood() || mayBeginDefinition(line[0])) return true;
+            if (!reporter_.runIsGood()) return true;
+            if (end == 0) {
+                // An empty line ends the definition only after a token in column 1 of a line
+                // that continues none; else the next line is read, as cutToken and bodyToken
+                // would have passed over it.
+                if (!reader_.continued() && reader_.position().column == 1) return true;
+                continue;
+            }
+            if (mayBeginDefinition(line[0])) return true;
         }
         // Lines carry no trailing blanks, so a token stands before the end.
         const std::size_t start = line_scan::endOfBlanks(line, at);

@@ -233,7 +233,6 @@ class Browser:
         self.driver.quit()
 
     def collect_logs(self):
-        import json
         for entry in self.driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
             if message.get("method") == "Network.requestWillBeSent":
@@ -632,7 +631,7 @@ def check_records(t, b, olvx, mac):
         marked = b.js("return [...document.querySelectorAll('#hex .cur')].map("
                       "(s) => Number(s.dataset.at))")
         t.equal(marked, list(range(spans[k][0], spans[k][0] + spans[k][1])),
-                f"and its bytes in the hex dump")
+                "and its bytes in the hex dump")
     b.js("olvxPage.setCursor(1, 1)")
     b.driver.find_element(By.CSS_SELECTOR, f"#records li[data-offset='{spans[-2][0]}']").click()
     t.equal(b.cursor()[0], lines[-2], "a click on a record brings its definition to the cursor")

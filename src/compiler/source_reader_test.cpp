@@ -382,8 +382,8 @@ TEST(SourceReaderFailure, FailedReadIsReportedAndEndsTheReading) {
 TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     // A line feed, a cut line, empty lines of each line end and the end may fall anywhere in a
     // block; a block of one byte reads every line byte by byte.
-    std::string text = "f1 CursorDown\r\n" + std::string(1500, 'y') +
-                       "\n* c\n\nx &\r\n\r\n\r\r\n\n\r\n \r\nlast";
+    std::string text =
+        "f1 CursorDown\r\n" + std::string(1500, 'y') + "\n* c\n\nx &\r\n\r\n\r\r\n\n\r\n \r\nlast";
     std::vector<std::string> expected;
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1001},
                                   std::size_t{4096}, text.size()}) {

@@ -170,8 +170,10 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
 
     std::string_view rest(spec.data(), spec.size());
     do {
-        std::size_t cut = rest.find('_');
-        bool split = cut != std::string_view::npos;
+        // Key names are short: a loop, not a call of memchr.
+        std::size_t cut = 0;
+        while (cut < rest.size() && rest[cut] != '_') ++cut;
+        const bool split = cut < rest.size();
         std::string_view name = rest.substr(0, cut);
         rest = split ? rest.substr(cut + 1) : std::string_view{};
         const auto nameEnd = static_cast<std::uint16_t>(column + name.size());

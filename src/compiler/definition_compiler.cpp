@@ -170,8 +170,10 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
 
     std::string_view rest(spec.data(), spec.size());
     do {
-        std::size_t cut = rest.find('_');
-        bool split = cut != std::string_view::npos;
+        // Key names are short: a loop, not a call of memchr.
+        std::size_t cut = 0;
+        while (cut < rest.size() && rest[cut] != '_') ++cut;
+        const bool split = cut < rest.size();
         std::string_view name = rest.substr(0, cut);
         rest = split ? rest.substr(cut + 1) : std::string_view{};
         const auto nameEnd = static_cast<std::uint16_t>(column + name.size());
@@ -242,9 +244,10 @@ void Definition<kObserved>::bodyToken(const Token& token) {
     }
 }
 
-/// Takes the body's tokens straight off the line, up to the first character that is no word,
-/// quote or comment: a word is cut and folded in one pass and handed on as bodyToken would,
-/// looked up from its folded form; a string is handed to quotedString. Goes on to the next lines
+/// Takes the body's tokens straight off the line: a word is cut and folded in one pass and
+/// handed on as bodyToken would, looked up from its folded form; a string is handed to
+/// quotedString; any other byte is a token of its own, '&' no item and the rest no command, as
+/// bodyToken takes them. Goes on to the next lines
 /// while they begin with a blank or continue the line before. Leaves the reader as nextToken
 /// would have left it after those tokens. Returns true when it read a line whose first token it
 /// left to cutToken: the line is empty or may begin the next definition.
@@ -271,7 +274,15 @@ bool Definition<kObserved>::takeTokens() {
             end = reader_.lineSize();
             at = 0;
             lineNumber = reader_.position().line;
-            if (end == 0 || !reporter_.runIsGood() || mayBeginDefinition(line[0])) return true;
+            if (!reporter_.runIsGood()) return true;
+            if (end == 0) {
+                // An empty line ends the definition only after a token in column 1 of a line
+                // that continues none; else the next line is read, as cutToken and bodyToken
+                // would have passed over it.
+                if (!reader_.continued() && reader_.position().column == 1) return true;
+                continue;
+            }
+            if (mayBeginDefinition(line[0])) return true;
         }
         // Lines carry no trailing blanks, so a token stands before the end.
         const std::size_t start = line_scan::endOfBlanks(line, at);
@@ -315,8 +326,26 @@ bool Definition<kObserved>::takeTokens() {
             lineNumber = reader_.position().line;
             if (end != 0 && mayBeginDefinition(line[0])) return true;
             continue;
+        } else if (first == '&') {
+            // Punctuation that is no item, wherever it stands.
+            at = start + 1;
+            column = static_cast<std::uint16_t>(start + 1);
+            took = true;
+            note(ReadKind::Punctuation, column, 1);
+            continue;
         } else {
-            return leave(false);  // nextToken cuts it
+            // Any other byte is a token of its own that names no command.
+            at = start + 1;
+            column = static_cast<std::uint16_t>(start + 1);
+            const std::string_view text(reinterpret_cast<const char*>(line + start), 1);
+            if (jumpPending_) {
+                reader_.tookTokens(at, column);
+                took = false;
+                wordItem(Token{TokenKind::Other, text, reader_.position()});
+            } else {
+                took = true;
+                if (commandItem(text, Position{lineNumber, column}, CommandLookup{})) continue;
+            }
         }
         if (!reporter_.runIsGood()) return leave(false);
     }

@@ -53,6 +53,23 @@ TEST(DefinitionCompiler, CommandsInEverySpelling) {
     });
 }
 
+// Punctuation next to other items, with no blank between: each byte a token of its own.
+TEST(DefinitionCompiler, PunctuationWithoutBlanks) {
+    expectBodies({
+        {"CursorUp;;CursorDown", bytes({6, 3}),
+         warning(1, 12, "Unknown command <;> skipped.") +
+             warning(1, 13, "Unknown command <;> skipped.")},
+        {"CursorUp&CursorDown&&#65", bytes({6, 3, 40, 65})},
+        {"\"x\"!'y'", bytes({40, 'x', 40, 'y'}), warning(1, 7, "Unknown command <!> skipped.")},
+        {"(3)CursorUp", bytes({159, 40, '2', 44, 6}),
+         warning(1, 4, "Unknown command <(> skipped.") +
+             warning(1, 6, "Unknown command <)> skipped.")},
+        // After a jump the next token names its label, whatever it is; '&' is none.
+        {"Jump&!CursorUp", bytes({158, 2, 0, 6}),
+         warning(1, 9, "Label <!> not found--jump ignored.")},
+    });
+}
+
 TEST(DefinitionCompiler, CharacterCodes) {
     expectBodies({
         {"#65 \\65 #12ab", bytes({40, 65, 40, 65, 40, 12})},

@@ -127,6 +127,24 @@ void SourceReader::readSourceLine() {
     continued_ = continues_;
     hasLine_ = true;
 
+    // An empty line, a line feed or CR LF that the block holds with a byte after it, is taken
+    // without a copy or a trim.
+    if (block_.size() - blockPosition_ >= 2 && block_[blockPosition_] <= '\r') [[unlikely]] {
+        const std::uint8_t* from = block_.data() + blockPosition_;
+        const std::size_t take = from[0] == kLineFeed                      ? 1
+                                 : from[0] == '\r' && from[1] == kLineFeed ? 2
+                                                                           : 0;
+        if (take != 0 && reporter_.runIsGood()) {
+            blockPosition_ += take;
+            rawLength_ = static_cast<std::int16_t>(take);
+            lineLength_ = 0;
+            continues_ = false;
+            line_[0] = ' ';
+            scanIndex_ = 0;
+            currentChar_ = ' ';
+            return;
+        }
+    }
     std::int16_t stored = 0;
     if (reporter_.runIsGood()) stored = fillLine(0);
     rawLength_ = stored;

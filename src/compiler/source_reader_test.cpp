@@ -380,8 +380,10 @@ TEST(SourceReaderFailure, FailedReadIsReportedAndEndsTheReading) {
 }
 
 TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
-    // A line feed, a cut line and the end may fall anywhere in a block.
-    std::string text = "f1 CursorDown\r\n" + std::string(1500, 'y') + "\n* c\n\nlast";
+    // A line feed, a cut line, empty lines of each line end and the end may fall anywhere in a
+    // block; a block of one byte reads every line byte by byte.
+    std::string text =
+        "f1 CursorDown\r\n" + std::string(1500, 'y') + "\n* c\n\nx &\r\n\r\n\r\r\n\n\r\n \r\nlast";
     std::vector<std::string> expected;
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1001},
                                   std::size_t{4096}, text.size()}) {
@@ -403,14 +405,18 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
         std::vector<std::string> lines;
         do {
             reader.readSourceLine();
-            lines.push_back(std::to_string(reader.position().line) + ":" +
-                            std::string(reader.line()));
-        } while (!reader.onLastLine() && lines.size() < 20);
+            // Where each line begins and whether it continues or is continued.
+            lines.push_back(std::to_string(reader.position().line) + "@" +
+                            std::to_string(reader.lineOffset()) + (reader.continues() ? "&" : "") +
+                            (reader.continued() ? "+" : "") + ":" + std::string(reader.line()));
+        } while (!reader.onLastLine() && lines.size() < 30);
         lines.push_back(sink.text);
         if (expected.empty()) expected = lines;
         EXPECT_EQ(lines, expected) << blockSize;
     }
-    EXPECT_EQ(expected.size(), 7u);
+    EXPECT_EQ(expected.size(), 13u);
+    EXPECT_EQ(expected[6], "7@1526+:");
+    EXPECT_EQ(expected[11], "12@1537:last");
 }
 
 }  // namespace

@@ -119,6 +119,18 @@ TEST(ScanTokens, TokensOfEachKindAtTheirPlaces) {
           {K::Punctuation, 1, 9, 1},
           {K::Command, 2, 1, 3},
           {K::KeySpec, 3, 1, 2, 1}}},
+        // Punctuation with no blanks: each byte a token, '&' too, also in column 1 of a line
+        // that continues the one before.
+        {"f1 Copy;&!Cut &\n;Cut",
+         {{K::KeySpec, 1, 1, 2},
+          {K::Command, 1, 4, 4},
+          {K::Punctuation, 1, 8, 1},
+          {K::Punctuation, 1, 9, 1},
+          {K::Punctuation, 1, 10, 1},
+          {K::Command, 1, 11, 3},
+          {K::Punctuation, 1, 15, 1},
+          {K::Punctuation, 2, 1, 1},
+          {K::Command, 2, 2, 3}}},
         // Body tokens go on past an error, where a compile stops.
         {"f1 isCurrChar 'ab' Copy",
          {{K::KeySpec, 1, 1, 2},

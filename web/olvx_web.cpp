@@ -37,13 +37,9 @@ std::size_t sizeOf(int size) {
     return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
-/// ok, the payload, the diagnostic count, then per diagnostic: severity (0 warning, 1 error),
-/// line, column, end column, code, the message.
-const std::uint8_t* finishResult(bool ok, const void* payload, std::size_t payloadSize,
-                                 const std::vector<olvx::Diagnostic>& diagnostics) {
-    block.clear();
-    putWord(ok ? 1 : 0);
-    putBytes(payload, payloadSize);
+/// The diagnostic count, then per diagnostic: severity (0 warning, 1 error), line, column, end
+/// column, code, the message.
+void putDiagnostics(const std::vector<olvx::Diagnostic>& diagnostics) {
     putWord(static_cast<std::int64_t>(diagnostics.size()));
     for (const olvx::Diagnostic& d : diagnostics) {
         putWord(d.severity == olvx::Severity::Error ? 1 : 0);
@@ -53,6 +49,16 @@ const std::uint8_t* finishResult(bool ok, const void* payload, std::size_t paylo
         putWord(static_cast<std::int64_t>(d.code));
         putString(d.message);
     }
+}
+
+/// ok, the payload, the diagnostic count, then per diagnostic: severity (0 warning, 1 error),
+/// line, column, end column, code, the message.
+const std::uint8_t* finishResult(bool ok, const void* payload, std::size_t payloadSize,
+                                 const std::vector<olvx::Diagnostic>& diagnostics) {
+    block.clear();
+    putWord(ok ? 1 : 0);
+    putBytes(payload, payloadSize);
+    putDiagnostics(diagnostics);
     return block.data();
 }
 
@@ -270,6 +276,7 @@ const std::uint8_t* olvxSalvage(const std::uint8_t* damaged, int size, const cha
         putWord(static_cast<std::int64_t>(lost.reason));
         putString(lost.text);
     }
+    putDiagnostics(result.findings);
     return block.data();
 }
 

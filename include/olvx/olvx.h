@@ -399,6 +399,10 @@ struct SalvageResult {
     std::string text;
     std::vector<Diagnostic> diagnostics;  ///< the messages of writing the text
     bool ok;                              ///< false when an Error was reported
+    /// What the salvage found, as `olvx --salvage` tells it (without positions): the transfer
+    /// undone, the header put right, each run of bytes left out, or the Error that nothing
+    /// could be got back; each with its code.
+    std::vector<Diagnostic> findings{};
 };
 
 /// Every macro that can be got back from `damaged` (any size, any bytes): the records before

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "diag/printable_name.h"
 #include "driver/run_files.h"
 #include "driver/text_output_run.h"
 #include "olvx/conversion.h"
@@ -18,18 +17,6 @@
 
 namespace olvx {
 namespace {
-
-std::string_view transferText(TextTransfer transfer) {
-    switch (transfer) {
-        case TextTransfer::CrInserted:
-            return "A text-mode transfer had put a CR before LF bytes; it was undone.";
-        case TextTransfer::CrLfCollapsed:
-            return "A text-mode transfer had made CR LF pairs into LF; it was undone.";
-        case TextTransfer::None:
-            break;
-    }
-    return {};
-}
 
 /// One salvage run: its files.
 class SalvageRun {
@@ -44,7 +31,6 @@ class SalvageRun {
     void run();
 
   private:
-    void tellWhatHappened(const SalvageResult& result);
     bool writeOutput(std::span<const std::uint8_t> bytes);
     bool failedInput(const IoResult& result) {
         reportFileFailure(reporter_, platform_, invocation_.input(), FileRole::Input, result);
@@ -63,16 +49,6 @@ class SalvageRun {
     /// way out of the run.
     OutputFile output_;
 };
-
-void SalvageRun::tellWhatHappened(const SalvageResult& result) {
-    if (result.transfer != TextTransfer::None)
-        reporter_.warning(DiagnosticCode::TransferUndone, transferText(result.transfer), {});
-    if (result.headerDamaged && !result.records.empty())
-        reporter_.warning(DiagnosticCode::HeaderReplaced,
-                          "The header was damaged; the file written has a right one.", {});
-    for (const LeftOut& lost : result.leftOut)
-        reporter_.warning(DiagnosticCode::BytesLeftOut, lost.text, {});
-}
 
 /// Opens the output, checks that it keeps its kind and writes `bytes` to it; false as soon as
 /// a step fails.
@@ -97,12 +73,8 @@ void SalvageRun::run() {
     // Every loss is told, however many there are: the warning limit does not cancel a salvage.
     reporter_.setWarningLimit(kSalvageWarningLimit);
     const SalvageResult result = salvageRecords(bytes);
-    tellWhatHappened(result);
-    if (result.records.empty()) {
-        reporter_.error(DiagnosticCode::NothingSalvaged,
-                        "No macro could be got back from " + printableName(damaged.name) + ".");
-        return;
-    }
+    reportSalvageFindings(result, damaged.name, reporter_);
+    if (result.records.empty()) return;
     std::string text;
     if (invocation_.textOutput()) {
         // The text is written as a text output run writes it, a comment before each record.

@@ -347,6 +347,51 @@ TEST(Salvage, ADamagedHeaderIsPutRightWhenTheRecordsAreSound) {
     }
 }
 
+TEST(Salvage, FindingsAreToldWithTheirCodesAsTheProgramTellsThem) {
+    const std::vector<std::uint8_t> file =
+        fileOf({record(59, bytes({3, 4})), record(60, bytes({40, '\n'}))});
+    // A CR before every LF, as a text-mode transfer puts it.
+    std::vector<std::uint8_t> crInserted;
+    for (std::uint8_t b : file) {
+        if (b == '\n') crInserted.push_back('\r');
+        crInserted.push_back(b);
+    }
+    std::vector<std::uint8_t> badHeader = file;
+    badHeader[2] ^= 0x5A;
+    std::vector<std::uint8_t> cut = file;
+    cut.resize(cut.size() - 1);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::vector<DiagnosticCode> codes;
+    } cases[] = {
+        {"valid", file, {}},
+        {"CR inserted", crInserted, {DiagnosticCode::TransferUndone}},
+        {"header", badHeader, {DiagnosticCode::HeaderReplaced}},
+        {"cut", cut, {DiagnosticCode::BytesLeftOut}},
+        {"nothing",
+         byteList("\xff\xffTAK\x12\x00\x01"),
+         {DiagnosticCode::BytesLeftOut, DiagnosticCode::NothingSalvaged}},
+    };
+    TextOptions options;
+    options.sourceName = "old\n.mac";
+    for (const Case& c : cases) {
+        const SalvageResult result = salvage(c.bytes, options);
+        std::vector<DiagnosticCode> codes;
+        for (const Diagnostic& d : result.findings) {
+            codes.push_back(d.code);
+            EXPECT_EQ(d.line, 0) << c.what;
+            EXPECT_EQ(d.severity, d.code == DiagnosticCode::NothingSalvaged ? Severity::Error
+                                                                            : Severity::Warning)
+                << c.what;
+        }
+        EXPECT_EQ(codes, c.codes) << c.what;
+        if (!codes.empty() && codes.back() == DiagnosticCode::NothingSalvaged) {
+            EXPECT_EQ(result.findings.back().message, "No macro could be got back from old?.mac.");
+        }
+    }
+}
+
 TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
     // Putting a CR before four of the ten LF bytes (GotoBlockEnd) would make the records fit
     // again; four bytes lost in one record are the likelier damage, and no byte is made up.

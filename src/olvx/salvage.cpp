@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "diag/printable_name.h"
 #include "diag/reporter.h"
 #include "format/macro_file.h"
 #include "format/macro_image.h"
@@ -157,10 +158,46 @@ std::span<const std::uint8_t> salvagedData(const SalvageResult& result) {
         .first(static_cast<std::size_t>(std::max(size, 0)));
 }
 
+namespace {
+
+std::string_view transferText(TextTransfer transfer) {
+    switch (transfer) {
+        case TextTransfer::CrInserted:
+            return "A text-mode transfer had put a CR before LF bytes; it was undone.";
+        case TextTransfer::CrLfCollapsed:
+            return "A text-mode transfer had made CR LF pairs into LF; it was undone.";
+        case TextTransfer::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void reportSalvageFindings(const SalvageResult& result, std::string_view damagedName,
+                           Reporter& reporter) {
+    if (result.transfer != TextTransfer::None)
+        reporter.warning(DiagnosticCode::TransferUndone, transferText(result.transfer), {});
+    if (result.headerDamaged && !result.records.empty())
+        reporter.warning(DiagnosticCode::HeaderReplaced,
+                         "The header was damaged; the file written has a right one.", {});
+    for (const LeftOut& lost : result.leftOut)
+        reporter.warning(DiagnosticCode::BytesLeftOut, lost.text, {});
+    if (result.records.empty())
+        reporter.error(DiagnosticCode::NothingSalvaged,
+                       "No macro could be got back from " + printableName(damagedName) + ".");
+}
+
 SalvageResult salvage(std::span<const std::uint8_t> damaged, const TextOptions& options) {
     SalvageResult result{false, false, TextTransfer::None, {}, {}, {}, {}, {}, false};
     try {
         result = salvageRecords(damaged);
+        {
+            ListSink findings(result.findings);
+            Reporter reporter(findings);
+            reporter.setWarningLimit(kSalvageWarningLimit);
+            reportSalvageFindings(result, options.sourceName, reporter);
+        }
         const std::vector<std::string> notes = salvageNotes(result);
         WriteSettings settings = writeSettingsFor(options);
         settings.recordNotes = notes;

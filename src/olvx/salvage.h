@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "diag/reporter.h"
 #include "olvx/olvx.h"
 
 namespace olvx {
@@ -23,6 +25,12 @@ SalvageResult salvageRecords(std::span<const std::uint8_t> damaged);
 /// The comment line before each record of `result`: its offset in the damaged file and its
 /// state.
 std::vector<std::string> salvageNotes(const SalvageResult& result);
+
+/// Reports what the salvage found, as `findings` holds it: a warning for the transfer undone,
+/// for the header put right and for each run left out, and the Error "No macro could be got
+/// back from <damagedName>." when no record was found.
+void reportSalvageFindings(const SalvageResult& result, std::string_view damagedName,
+                           Reporter& reporter);
 
 /// The part of result.binary that the text is written from (all of it: it is a valid file).
 std::span<const std::uint8_t> salvagedData(const SalvageResult& result);

@@ -93,6 +93,11 @@ export class Core {
   readResult(r, utf8) {
     const ok = r.word() !== 0;
     const payload = r.bytes();
+    return { ok, payload, diagnostics: this.readDiagnostics(r, utf8) };
+  }
+
+  /// A diagnostic count and the diagnostics, as putDiagnostics in olvx_web.cpp writes them.
+  readDiagnostics(r, utf8) {
     const diagnostics = [];
     for (let n = r.word(); n > 0; --n) {
       const severity = r.word() === 1 ? 'error' : 'warning';
@@ -106,7 +111,7 @@ export class Core {
                            : Array.from(bytes, (b) => this.glyphOf[b]).join('');
       diagnostics.push({ severity, line, column, endColumn, code, message });
     }
-    return { ok, payload, diagnostics };
+    return diagnostics;
   }
 
   /// Compiles the bytes of a text macro file, as `olvx /B` does (with `utf8`, `--utf8`).
@@ -199,6 +204,9 @@ export class Core {
                            reason: ['damaged', 'overrun', 'empty-record', 'no-room',
                                     'undecodable'][r.word()], text: r.string() });
     }
+    // What the salvage found, in the program's words: the transfer undone, the header put
+    // right, the runs left out, or that nothing could be got back.
+    found.findings = this.readDiagnostics(r, true);
     return found;
   }
 

@@ -473,13 +473,12 @@ async function salvageRefused() {
   const whole = new Uint8Array(await file.arrayBuffer());
   const layout = readLayout();
   const result = core.salvage(whole, name, layout.error ? core.defaultLayout : layout);
-  const notes = [];
-  if (result.transfer !== 'none') {
-    notes.push(result.transfer === 'cr-inserted'
-      ? 'A CR had been put before LF bytes, as a text-mode transfer does; they were taken out.'
-      : 'CR LF pairs had been made LF, as a text-mode transfer does; they were put back.');
-  }
-  if (result.headerDamaged && result.records.length > 0) notes.push('The header was put right.');
+  // The transfer undone and the header put right, as the library words them; the runs left
+  // out are listed below, and an Error says that nothing could be got back.
+  const notes = result.findings
+    .filter((f) => f.code === 'transfer-undone' || f.code === 'header-replaced')
+    .map((f) => f.message);
+  const nothing = result.findings.find((f) => f.code === 'nothing-salvaged');
   ui.leftOut.textContent = '';
   for (const lost of result.leftOut) {
     const li = document.createElement('li');
@@ -491,7 +490,7 @@ async function salvageRefused() {
   }
   ui.leftOut.hidden = result.leftOut.length === 0;
   if (result.records.length === 0) {
-    showStatus(['No macro could be got back from ' + name + '.'].concat(notes), true);
+    showStatus([nothing ? nothing.message : ''].concat(notes), true);
     return;
   }
   salvageable = null;

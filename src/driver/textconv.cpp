@@ -49,8 +49,9 @@ int runTextconv(const LongOptions& longOptions, std::span<const std::string> arg
     invocation.options.runMode = RunMode::TextOutput;
     invocation.options.append = false;
     invocation.options.appendGiven = true;
-    invocation.textFile.name = "-";
-    invocation.textFile.givenName = "-";
+    // Assigned as one character: a literal here trips a false overlap warning of mingw's g++.
+    invocation.textFile.name.assign(1, '-');
+    invocation.textFile.givenName.assign(1, '-');
     invocation.textFile.standardStream = true;
     invocation.textFile.exists = true;
     runTextOutput(invocation, platform, reporter);

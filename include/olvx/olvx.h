@@ -163,7 +163,7 @@ struct KeySpecKey {
 
 /// What `name`, one of the names that '_' separates in a definition's key spec, stands for
 /// (any case): a key of the table, a key code in decimal digits (the digits it begins with,
-/// kept in 16 bits), or, when `afterKey` (a key of the spec was read before it), a lone
+/// kept in 16 bits), or, when `afterKey` (a key of the same key spec was read before it), a lone
 /// letter stands for Ctrl and that letter: "^k_d" names ^k and ^d.
 KeySpecKey keySpecKey(std::string_view name, bool afterKey);
 

@@ -227,7 +227,7 @@ inline constexpr std::array<KeyEntry, kKeyCount> KeyTable = {{
 }};
 
 /// In a key spec, a lone letter after a key already read names Ctrl and that letter: "^k_d"
-/// names ^k and ^d. True when `lowerName`, one lower-case name of a spec, is such a letter.
+/// names ^k and ^d. True when `lowerName`, one lower-case name of a key spec, is such a letter.
 constexpr bool namesCtrlLetter(std::string_view lowerName, bool afterKey) {
     return afterKey && lowerName.size() == 1 && lowerName[0] >= 'a' && lowerName[0] <= 'z';
 }

@@ -62,6 +62,24 @@ const std::uint8_t* finishResult(bool ok, const void* payload, std::size_t paylo
     return block.data();
 }
 
+/// The text options of the page's switches, as the script passes them.
+olvx::TextOptions textOptions(const char* name, int nameSize, int lineWidth, int indent,
+                              int continuationMarks, int doubleQuotes, int underscores,
+                              int mixedCase, int utf8, int lineFeeds, int headerComment) {
+    olvx::TextOptions options;
+    options.lineWidth = lineWidth;
+    options.indent = indent;
+    options.continuationMarks = continuationMarks != 0;
+    options.doubleQuotes = doubleQuotes != 0;
+    options.underscores = underscores != 0;
+    options.mixedCase = mixedCase != 0;
+    options.sourceName.assign(name, sizeOf(nameSize));
+    options.utf8 = utf8 != 0;
+    options.lineEnd = lineFeeds != 0 ? olvx::LineEnd::Lf : olvx::LineEnd::CrLf;
+    options.headerComment = headerComment != 0;
+    return options;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,18 +102,10 @@ const std::uint8_t* olvxWriteText(const std::uint8_t* binary, int size, const ch
                                   int nameSize, int lineWidth, int indent, int continuationMarks,
                                   int doubleQuotes, int underscores, int mixedCase,
                                   int warningLimit, int utf8, int lineFeeds, int headerComment) {
-    olvx::TextOptions options;
-    options.lineWidth = lineWidth;
-    options.indent = indent;
-    options.continuationMarks = continuationMarks != 0;
-    options.doubleQuotes = doubleQuotes != 0;
-    options.underscores = underscores != 0;
-    options.mixedCase = mixedCase != 0;
+    olvx::TextOptions options =
+        textOptions(name, nameSize, lineWidth, indent, continuationMarks, doubleQuotes, underscores,
+                    mixedCase, utf8, lineFeeds, headerComment);
     options.warningLimit = warningLimit;
-    options.sourceName.assign(name, sizeOf(nameSize));
-    options.utf8 = utf8 != 0;
-    options.lineEnd = lineFeeds != 0 ? olvx::LineEnd::Lf : olvx::LineEnd::CrLf;
-    options.headerComment = headerComment != 0;
     const olvx::TextResult result =
         olvx::writeText(std::span<const std::uint8_t>(binary, sizeOf(size)), options);
     return finishResult(result.ok, result.text.data(), result.text.size(), result.diagnostics);
@@ -247,17 +257,9 @@ const std::uint8_t* olvxSalvage(const std::uint8_t* damaged, int size, const cha
                                 int nameSize, int lineWidth, int indent, int continuationMarks,
                                 int doubleQuotes, int underscores, int mixedCase, int utf8,
                                 int lineFeeds, int headerComment) {
-    olvx::TextOptions options;
-    options.lineWidth = lineWidth;
-    options.indent = indent;
-    options.continuationMarks = continuationMarks != 0;
-    options.doubleQuotes = doubleQuotes != 0;
-    options.underscores = underscores != 0;
-    options.mixedCase = mixedCase != 0;
-    options.sourceName.assign(name, sizeOf(nameSize));
-    options.utf8 = utf8 != 0;
-    options.lineEnd = lineFeeds != 0 ? olvx::LineEnd::Lf : olvx::LineEnd::CrLf;
-    options.headerComment = headerComment != 0;
+    const olvx::TextOptions options =
+        textOptions(name, nameSize, lineWidth, indent, continuationMarks, doubleQuotes, underscores,
+                    mixedCase, utf8, lineFeeds, headerComment);
     const olvx::SalvageResult result =
         olvx::salvage(std::span<const std::uint8_t>(damaged, sizeOf(size)), options);
     finishResult(result.ok, result.text.data(), result.text.size(), result.diagnostics);

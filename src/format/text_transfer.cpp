@@ -154,27 +154,52 @@ class Search {
 /// search's own reading stays.
 constexpr std::size_t kMaxReadings = 256;
 
-/// How little a body looks like one: items without a command, jumps that lead to no item's
-/// start, and an operand cut off by the end.
-int oddities(std::span<const std::uint8_t> body) {
+/// How much a reading of a body looks like a body, best first when compared: jumps that lead
+/// to no item's start and an operand cut off by the end (a body the editor wrote has none),
+/// then the CRs put back as a typed character, then items without a command.
+///
+/// A CR put back that an item types or tests for, with the LF after it, counts for the reading:
+/// on this platform a line ends with CR LF and the Enter key types CR, so a CR is the control
+/// character a macro types most often and a typed LF the rarest, and a CR LF pair in a body was
+/// most likely a typed CR followed by the command whose opcode is LF. Items without a command
+/// count last: in a long body, where the reading between two LFs moves by a byte, their number
+/// changes by chance.
+struct Likeness {
+    int broken = 0;    ///< jumps to no item's start, operands cut off
+    int typedCrs = 0;  ///< CRs put back that an item types or tests for
+    int unknown = 0;   ///< items whose opcode is no command
+
+    bool operator<(const Likeness& other) const {
+        if (broken != other.broken) return broken < other.broken;
+        if (typedCrs != other.typedCrs) return typedCrs > other.typedCrs;
+        return unknown < other.unknown;
+    }
+};
+
+/// `from` gives each byte of `body` its damaged offset: a CR put back shares its LF's.
+Likeness likeness(std::span<const std::uint8_t> body, std::span<const std::size_t> from) {
     std::vector<std::uint16_t> starts;
     std::vector<std::uint16_t> targets;
-    int odd = 0;
+    Likeness like;
     BodyDecoder decoder(body);
     BodyItem item;
     while (decoder.next(item)) {
         starts.push_back(item.position);
-        if (commandByOpcode(item.opcode) == nullptr) ++odd;
-        if (!item.complete) odd += 2;
+        if (commandByOpcode(item.opcode) == nullptr) ++like.unknown;
+        if (!item.complete) like.broken += 2;
         if (item.complete && item.shape == OperandShape::JumpOffset)
             targets.push_back(item.jumpTarget());
+        const std::size_t at = item.position + 1u;
+        if (item.complete && item.shape == OperandShape::Character && item.character == kCr &&
+            at + 1 < body.size() && body[at + 1] == kLf && from[at] == from[at + 1])
+            ++like.typedCrs;
     }
     for (std::uint16_t target : targets) {
         const bool atStart = target == body.size() ||
                              std::find(starts.begin(), starts.end(), target) != starts.end();
-        if (!atStart) ++odd;
+        if (!atStart) ++like.broken;
     }
-    return odd;
+    return like;
 }
 
 /// Where several LF bytes of one body could each have been CR LF, the search took the first
@@ -232,19 +257,19 @@ void chooseCrPlaces(std::span<const std::uint8_t> damaged, UndoneTransfer& undon
         std::vector<std::uint8_t> body;
         std::vector<std::size_t> from;
         const auto current = std::span<const std::uint8_t>(bytes).subspan(begin, end - begin);
-        int best = oddities(current);
         std::vector<std::uint8_t> bestBody(current.begin(), current.end());
         std::vector<std::size_t> bestFrom(origin.begin() + static_cast<long>(begin),
                                           origin.begin() + static_cast<long>(end));
+        Likeness best = likeness(current, bestFrom);
         std::vector<bool> chosen(candidates.size(), false);
         std::fill(chosen.begin(), chosen.begin() + static_cast<long>(restored), true);
         std::sort(chosen.begin(), chosen.end());
         do {
             bodyOf(chosen, body, from);
             if (body.size() != end - begin) continue;
-            const int odd = oddities(body);
-            if (odd < best) {
-                best = odd;
+            const Likeness like = likeness(body, from);
+            if (like < best) {
+                best = like;
                 bestBody = body;
                 bestFrom = from;
             }

@@ -423,6 +423,35 @@ TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
     EXPECT_EQ(undone.records[1].state, RecordState::Intact);
 }
 
+TEST(Salvage, ACollapsedPairIsPutBackWhereTheBodyReadsBest) {
+    // Each body holds a CR LF pair and a second LF; collapsed, either LF could have held the
+    // CR, and the records fit either way.
+    const struct {
+        const char* what;
+        std::vector<int> body;
+    } cases[] = {
+        // Only the typed CR tells: the other reading types LF and pages down half a page.
+        {"a typed CR before GotoBlockEnd", {40, 'a', 40, 13, 10, 1, 10, 3}},
+        {"a CR tested for before GotoBlockEnd", {200, 13, 10, 157, 2, 0, 1, 10}},
+        // Both readings type a CR; the jump lands on an item in one of them only.
+        {"a jump that lands on an item", {158, 6, 0, 40, 13, 10, 1, 40, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string body;
+        for (int byte : c.body) body.push_back(static_cast<char>(byte));
+        const std::vector<std::uint8_t> file =
+            fileOf({record(59, bytes({3})), record(60, body), record(61, bytes({4}))});
+        std::vector<std::uint8_t> collapsed;
+        for (std::size_t i = 0; i < file.size(); ++i)
+            if (!(file[i] == 13 && i + 1 < file.size() && file[i + 1] == 10))
+                collapsed.push_back(file[i]);
+        const SalvageResult result = salvage(collapsed);
+        EXPECT_EQ(result.transfer, TextTransfer::CrLfCollapsed);
+        EXPECT_EQ(result.binary, file);
+    }
+}
+
 TEST(Salvage, ArbitraryBytesGiveAValidFileOfRecordsTakenAsTheyStand) {
     testing::Xorshift next(99);
     for (int n = 0; n < 400; ++n) {

@@ -180,7 +180,11 @@ SALVAGE_COPIES ?= 10000
 salvage-rates:
 	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOLVX_BENCH=ON -DOLVX_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target olvx_salvage_rates
+	@echo "files of the test generator:"
 	./$(BENCH_BUILD)/bench/olvx_salvage_rates $(SALVAGE_COPIES)
+	@echo "files of the macros of a text drawn from hand-written macro files:"
+	python3 bench/gen_sampled.py --size 1 --out $(BENCH_BUILD) > /dev/null
+	./$(BENCH_BUILD)/bench/olvx_salvage_rates $(SALVAGE_COPIES) --sampled $(BENCH_BUILD)/sampled.txt
 
 # The page in the browser.
 include web/web.mk

@@ -4,10 +4,21 @@
 // the original nor a damaged copy of one at its place, and the share of text-mode transfers
 // undone completely. Prints a Markdown table.
 //
-//     olvx_salvage_rates [COPIES [SEED]]     (10000 copies from seed 1 unless told otherwise)
+//     olvx_salvage_rates [COPIES [SEED]] [--sampled TEXT]
+//
+// 10000 copies from seed 1 unless told otherwise. The files damaged are the test generator's,
+// which holds every shape a file can have, control characters typed one time in eight among
+// them; with --sampled they are made of the macros of TEXT (a text macro file, as
+// bench/gen_sampled.py writes from macro files people wrote), compiled one by one and put
+// together, in their order, into files of the generator's sizes.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "olvx/olvx.h"
@@ -39,8 +50,84 @@ std::vector<OriginalRecord> recordsOf(const std::vector<std::uint8_t>& file) {
     return records;
 }
 
-void measure(olvx::reliability::Random& random, DamageKind kind, Tally& tally) {
-    const std::vector<std::uint8_t> file = olvx::reliability::fileToDamage(random, kind);
+using Bytes = std::vector<std::uint8_t>;
+
+/// The records of the macros of a text macro file, each compiled alone, and the files made of
+/// them in turn.
+class SampledFiles {
+  public:
+    /// False when the text holds no macro that compiles.
+    bool load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        // A definition begins where a line begins with neither a blank, a comment nor a line
+        // end; it runs to the next one.
+        auto startsDefinition = [](char c) {
+            return c != ' ' && c != '\t' && c != '*' && c != '\r' && c != '\n';
+        };
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < text.size();) {
+            if (startsDefinition(text[at])) starts.push_back(at);
+            const std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        starts.push_back(text.size());
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+            take(std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]));
+        return !records_.empty();
+    }
+
+    /// A valid file of records taken in turn, up to a size drawn as the test generator draws
+    /// its files' (at most 4096 bytes).
+    Bytes next(olvx::reliability::Random& random) {
+        const std::size_t limit = random.chance(10) ? 4096
+                                  : random.chance(30)
+                                      ? static_cast<std::size_t>(random.between(7, 200))
+                                      : static_cast<std::size_t>(random.between(7, 4096));
+        const int count = random.between(0, 40);
+        Bytes file = header_;
+        for (int n = 0; n < count; ++n) {
+            const Bytes& record = records_[next_];
+            if (file.size() + record.size() > limit) break;
+            file.insert(file.end(), record.begin(), record.end());
+            next_ = (next_ + 1) % records_.size();
+        }
+        return file;
+    }
+
+  private:
+    void take(std::string_view definition) {
+        // The sampled texts give every macro two keys (the second after '_'), which a binary
+        // macro file of the editor does not take: the first key alone is kept.
+        std::string text(definition);
+        const std::size_t blank = text.find_first_of(" \t\r\n");
+        const std::size_t second = text.find('_');
+        if (second != std::string::npos && second < blank) text.erase(second, blank - second);
+        const olvx::CompileResult compiled = olvx::compileText(text);
+        if (!compiled.ok || compiled.binary.size() <= olvx::kBinaryHeaderSize) return;
+        const auto body = compiled.binary.begin() + olvx::kBinaryHeaderSize;
+        header_.assign(compiled.binary.begin(), body);
+        records_.emplace_back(body, compiled.binary.end());
+    }
+
+    Bytes header_;
+    std::vector<Bytes> records_;
+    std::size_t next_ = 0;
+};
+
+Bytes fileToDamage(olvx::reliability::Random& random, DamageKind kind, SampledFiles* sampled) {
+    if (sampled == nullptr) return olvx::reliability::fileToDamage(random, kind);
+    for (;;) {
+        Bytes file = sampled->next(random);
+        if (kind != DamageKind::CrLfCollapsed) return file;
+        if (auto planted = olvx::reliability::withCrLf(random, std::move(file))) return *planted;
+    }
+}
+
+void measure(olvx::reliability::Random& random, DamageKind kind, SampledFiles* sampled,
+             Tally& tally) {
+    const std::vector<std::uint8_t> file = fileToDamage(random, kind, sampled);
     const olvx::reliability::DamagedFile damaged =
         olvx::reliability::damageFile(random, file, kind);
     const olvx::SalvageResult result = olvx::salvage(damaged.bytes);
@@ -113,14 +200,30 @@ double percent(long part, long whole) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long copies = argc > 1 ? std::atol(argv[1]) : 10000;
-    const unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    std::vector<std::string> numbers;
+    std::optional<SampledFiles> sampled;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--sampled" && i + 1 < argc) {
+            sampled.emplace();
+            if (!sampled->load(argv[++i])) {
+                std::fprintf(stderr, "olvx_salvage_rates: no macro compiles in %s\n", argv[i]);
+                return 2;
+            }
+        } else {
+            numbers.emplace_back(argument);
+        }
+    }
+    const long copies = numbers.size() > 0 ? std::atol(numbers[0].c_str()) : 10000;
+    const unsigned long long seed =
+        numbers.size() > 1 ? std::strtoull(numbers[1].c_str(), nullptr, 10) : 1;
     olvx::reliability::Random random(seed);
     std::vector<Tally> tallies(olvx::reliability::kDamageKinds);
     for (long n = 0; n < copies; ++n) {
         const auto kind =
             static_cast<DamageKind>(n % static_cast<long>(olvx::reliability::kDamageKinds));
-        measure(random, kind, tallies[static_cast<std::size_t>(kind)]);
+        measure(random, kind, sampled ? &*sampled : nullptr,
+                tallies[static_cast<std::size_t>(kind)]);
     }
     Tally all;
     std::printf("| damage | copies | back | made up | undone |\n");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -164,29 +165,34 @@ inline std::vector<std::uint8_t> generatedFile(Random& random) {
     return {built.begin(), built.end()};
 }
 
-/// A generated file with CR LF in it: in 1 to 3 places a typed character followed by a command
-/// of one byte becomes CR (13) followed by GotoBlockEnd (10), so that a transfer that collapses
-/// CR LF has something to change. Few generated files hold CR LF of themselves.
+/// `file` with CR LF in it: in 1 to 3 places a typed character followed by a command of one
+/// byte becomes CR (13) followed by GotoBlockEnd (10), so that a transfer that collapses CR LF
+/// has something to change; nothing when the file has no such place.
+inline std::optional<std::vector<std::uint8_t>> withCrLf(Random& random,
+                                                         std::vector<std::uint8_t> file) {
+    std::vector<std::size_t> places;
+    for (const olvx::InspectedRecord& record : olvx::inspect(file).records) {
+        for (std::size_t i = 0; i + 1 < record.items.size(); ++i) {
+            const olvx::InspectedItem& item = record.items[i];
+            if (item.operand == olvx::Operand::Character && item.opcode == 40 && item.complete &&
+                record.items[i + 1].operand == olvx::Operand::None)
+                places.push_back(item.offset + 1);
+        }
+    }
+    if (places.empty()) return std::nullopt;
+    for (int n = random.between(1, 3); n > 0; --n) {
+        const std::size_t at =
+            places[static_cast<std::size_t>(random.below(static_cast<int>(places.size())))];
+        file[at] = '\r';
+        file[at + 1] = '\n';
+    }
+    return file;
+}
+
+/// A generated file with CR LF in it (few generated files hold CR LF of themselves).
 inline std::vector<std::uint8_t> generatedFileWithCrLf(Random& random) {
     for (;;) {
-        std::vector<std::uint8_t> file = generatedFile(random);
-        std::vector<std::size_t> places;
-        for (const olvx::InspectedRecord& record : olvx::inspect(file).records) {
-            for (std::size_t i = 0; i + 1 < record.items.size(); ++i) {
-                const olvx::InspectedItem& item = record.items[i];
-                if (item.operand == olvx::Operand::Character && item.opcode == 40 &&
-                    item.complete && record.items[i + 1].operand == olvx::Operand::None)
-                    places.push_back(item.offset + 1);
-            }
-        }
-        if (places.empty()) continue;
-        for (int n = random.between(1, 3); n > 0; --n) {
-            const std::size_t at =
-                places[static_cast<std::size_t>(random.below(static_cast<int>(places.size())))];
-            file[at] = '\r';
-            file[at + 1] = '\n';
-        }
-        return file;
+        if (auto file = withCrLf(random, generatedFile(random))) return *std::move(file);
     }
 }
 

@@ -178,10 +178,16 @@ void measure(olvx::reliability::Random& random, DamageKind kind, SampledFiles* s
                 known = true;
         }
         // A damaged copy of a record: its head stands where an original record's head stood.
-        if (!known && salvaged.offset < damaged.original.size()) {
-            const long from = damaged.original[salvaged.offset];
+        // Where its first bytes were overwritten, the place is told by the first byte of its
+        // head that stands unchanged.
+        long from = -1;
+        for (std::size_t k = 0; from < 0 && k < 6; ++k)
+            if (salvaged.offset + k < damaged.original.size() &&
+                damaged.original[salvaged.offset + k] >= 0)
+                from = damaged.original[salvaged.offset + k] - static_cast<long>(k);
+        if (!known && from >= 0) {
             for (const OriginalRecord& record : records)
-                if (from >= 0 && static_cast<std::size_t>(from) == record.offset) known = true;
+                if (static_cast<std::size_t>(from) == record.offset) known = true;
         }
         if (!known) ++tally.invented;
     }

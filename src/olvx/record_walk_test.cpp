@@ -32,6 +32,15 @@ std::vector<std::uint8_t> fileOf(const std::vector<std::string>& records) {
     return byteList(testing::macroFile(records));
 }
 
+/// `file` as a text-mode transfer that makes every CR LF pair LF leaves it.
+std::vector<std::uint8_t> collapsedCopy(const std::vector<std::uint8_t>& file) {
+    std::vector<std::uint8_t> collapsed;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (!(file[i] == 13 && i + 1 < file.size() && file[i + 1] == 10))
+            collapsed.push_back(file[i]);
+    return collapsed;
+}
+
 /// Generated files, their damaged copies, and every fuzz corpus file (whole, and without the
 /// four layout bytes the text output targets take first).
 std::vector<std::vector<std::uint8_t>> filesToInspect() {
@@ -412,11 +421,7 @@ TEST(Salvage, BytesLostInARecordOfManyLineFeedsAreNoTextModeTransfer) {
     // Three CR LF pairs of one record that a transfer collapsed are undone.
     const std::string pairs = bytes({40, 13, 10, 40, 13, 10, 40, 13, 10, 3});
     const std::vector<std::uint8_t> typed = fileOf({record(59, pairs), record(60, bytes({4}))});
-    std::vector<std::uint8_t> collapsed;
-    for (std::size_t i = 0; i < typed.size(); ++i)
-        if (!(typed[i] == 13 && i + 1 < typed.size() && typed[i + 1] == 10))
-            collapsed.push_back(typed[i]);
-    const SalvageResult undone = salvage(collapsed);
+    const SalvageResult undone = salvage(collapsedCopy(typed));
     EXPECT_EQ(undone.transfer, TextTransfer::CrLfCollapsed);
     EXPECT_EQ(undone.binary, typed);
     EXPECT_EQ(undone.records[0].state, RecordState::Recovered);
@@ -428,25 +433,19 @@ TEST(Salvage, ACollapsedPairIsPutBackWhereTheBodyReadsBest) {
     // CR, and the records fit either way.
     const struct {
         const char* what;
-        std::vector<int> body;
+        std::string body;
     } cases[] = {
         // Only the typed CR tells: the other reading types LF and pages down half a page.
-        {"a typed CR before GotoBlockEnd", {40, 'a', 40, 13, 10, 1, 10, 3}},
-        {"a CR tested for before GotoBlockEnd", {200, 13, 10, 157, 2, 0, 1, 10}},
+        {"a typed CR before GotoBlockEnd", bytes({40, 'a', 40, 13, 10, 1, 10, 3})},
+        {"a CR tested for before GotoBlockEnd", bytes({200, 13, 10, 157, 2, 0, 1, 10})},
         // Both readings type a CR; the jump lands on an item in one of them only.
-        {"a jump that lands on an item", {158, 6, 0, 40, 13, 10, 1, 40, 10}},
+        {"a jump that lands on an item", bytes({158, 6, 0, 40, 13, 10, 1, 40, 10})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string body;
-        for (int byte : c.body) body.push_back(static_cast<char>(byte));
         const std::vector<std::uint8_t> file =
-            fileOf({record(59, bytes({3})), record(60, body), record(61, bytes({4}))});
-        std::vector<std::uint8_t> collapsed;
-        for (std::size_t i = 0; i < file.size(); ++i)
-            if (!(file[i] == 13 && i + 1 < file.size() && file[i + 1] == 10))
-                collapsed.push_back(file[i]);
-        const SalvageResult result = salvage(collapsed);
+            fileOf({record(59, bytes({3})), record(60, c.body), record(61, bytes({4}))});
+        const SalvageResult result = salvage(collapsedCopy(file));
         EXPECT_EQ(result.transfer, TextTransfer::CrLfCollapsed);
         EXPECT_EQ(result.binary, file);
     }

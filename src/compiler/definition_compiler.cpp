@@ -163,42 +163,62 @@ class Definition {
 template <bool kObserved>
 void Definition<kObserved>::readKeySpec(const Token& token) {
     if constexpr (kObserved) observer_->definitionBegins();
-    std::span<char> spec = std::span(state_.scratch).first(token.text.size());
-    std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
     std::uint16_t column = token.at.column;
 
-    std::string_view rest(spec.data(), spec.size());
+    // The names are folded where the line holds them: the line buffer may be read 32 bytes
+    // past any byte of the line, and a name is folded from the 16 bytes at its start.
+    const auto* spec = reinterpret_cast<const unsigned char*>(token.text.data());
+    const std::size_t size = token.text.size();
+    std::size_t at = 0;
     do {
         // Key names are short: a loop, not a call of memchr.
-        std::size_t cut = 0;
-        while (cut < rest.size() && rest[cut] != '_') ++cut;
-        const bool split = cut < rest.size();
-        std::string_view name = rest.substr(0, cut);
-        rest = split ? rest.substr(cut + 1) : std::string_view{};
-        const auto nameEnd = static_cast<std::uint16_t>(column + name.size());
+        std::size_t cut = at;
+        while (cut < size && spec[cut] != '_') ++cut;
+        const bool split = cut < size;
+        const unsigned char* name = spec + at;
+        const std::size_t nameSize = cut - at;
+        at = split ? cut + 1 : size;
+        const auto nameEnd = static_cast<std::uint16_t>(column + nameSize);
 
         // A letter after a first key is a Ctrl key: "^k_d" names ^k and ^d.
-        std::array<char, 2> ctrlName{'^', name.empty() ? '\0' : name[0]};
-        std::string_view key = name;
-        if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z' && result_.keyCount > 0)
-            key = std::string_view(ctrlName.data(), ctrlName.size());
+        KeyNameWords key = foldKeyName(name, nameSize);
+        std::size_t keySize = nameSize;
+        const bool ctrl = nameSize == 1 && key.low >= 'a' && key.low <= 'z' && result_.keyCount > 0;
+        if (ctrl) {
+            key.low = '^' | key.low << 8;
+            keySize = 2;
+        }
 
+        constexpr std::uint64_t kMain = 'm' | 'a' << 8 | 'i' << 16 | std::uint64_t{'n'} << 24;
         KeyLookup found;
-        if (key == "main") {
-            if constexpr (kObserved) note(ReadKind::UnknownName, column, name.size());
+        if (keySize == 4 && key.low == kMain) {
+            if constexpr (kObserved) note(ReadKind::UnknownName, column, nameSize);
             warn(DiagnosticCode::MainNotValid, "<Main> not valid in external macros, skipped.",
                  nameEnd);
-        } else if (found = lookupKeyName(key); found.found) {
-            if constexpr (kObserved) note(ReadKind::KeyName, column, name.size(), found.code);
+        } else if (found = lookupFoldedKeyName(name, keySize, key); found.found) {
+            if constexpr (kObserved) note(ReadKind::KeyName, column, nameSize, found.code);
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
         } else {
-            if (kObserved && !name.empty()) note(ReadKind::UnknownName, column, name.size());
-            if (reporter_.showsWarning())
+            if (kObserved && nameSize != 0) note(ReadKind::UnknownName, column, nameSize);
+            if (reporter_.showsWarning()) {
+                // The message quotes the name in lower case, as it was looked up.
+                std::span<char> text = std::span(state_.scratch).first(keySize);
+                if (ctrl) {
+                    text[0] = '^';
+                    text[1] = lowerAscii(static_cast<char>(name[0]));
+                } else {
+                    std::transform(name, name + nameSize, text.begin(), [](unsigned char c) {
+                        return lowerAscii(static_cast<char>(c));
+                    });
+                }
                 warn(DiagnosticCode::UnknownKey,
-                     MessageText{"Unknown key <", key, "> skipped."}.view(),
-                     name.empty() ? std::uint16_t{0} : nameEnd);
+                     MessageText{"Unknown key <", std::string_view(text.data(), text.size()),
+                                 "> skipped."}
+                         .view(),
+                     nameSize == 0 ? std::uint16_t{0} : nameEnd);
+            }
         }
         if (split) {
             if constexpr (kObserved) note(ReadKind::Punctuation, nameEnd, 1);
@@ -206,9 +226,9 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
             column = static_cast<std::uint16_t>(nameEnd + 1);
             reader_.setColumn(column);
         }
-    } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
-    if (!rest.empty()) {
-        if constexpr (kObserved) note(ReadKind::Skipped, column, rest.size());
+    } while (at < size && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
+    if (at < size) {
+        if constexpr (kObserved) note(ReadKind::Skipped, column, size - at);
         warn(DiagnosticCode::TooManyKeys, "Too many keys in definition.", endOf(token));
     }
 }
@@ -651,11 +671,21 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
                 definition.finish();
                 break;
             }
+            if constexpr (!kObserved) {
+                // A line that is not the last, handed back fresh, ends the body: the reader is
+                // left at its start, as cutting its first token and going back to it would.
+                if (freshLine && !reader.onLastLine() && reporter.runIsGood()) {
+                    reader.tookTokens(0, 1);
+                    break;
+                }
+            }
         }
         token = freshLine ? reader.cutToken(true) : reader.nextToken(definition.keyFound());
     }
-    finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
-                body.first(result.length));
+    // A body without jumps has nothing to fix up, nor a jump without its label.
+    if (state.jumps.count != 0 || definition.jumpPending())
+        finishJumps(reporter, reader.position(), state.labels, state.jumps,
+                    definition.jumpPending(), body.first(result.length));
     if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
 }

@@ -228,6 +228,16 @@ TEST(DefinitionCompiler, KeySpecs) {
         {"f1__x", {59, 279}, warning(1, 4, "Unknown key <> skipped.")},
         {"x_f1", {59}, warning(1, 1, "Unknown key <x> skipped.")},
         {"main_f2", {60}, warning(1, 1, "<Main> not valid in external macros, skipped.")},
+        {"MaIn_F2", {60}, warning(1, 1, "<Main> not valid in external macros, skipped.")},
+        {"mains_f2", {60}, warning(1, 1, "Unknown key <mains> skipped.")},
+        {"ZZ_F1", {59}, warning(1, 1, "Unknown key <zz> skipped.")},
+        {"F1_X", {59, 279}, ""},
+        {"F1_[", {59}, warning(1, 4, "Unknown key <[> skipped.")},
+        {"F1_@", {59}, warning(1, 4, "Unknown key <@> skipped.")},
+        {"^HOME_Escape", {119, 292}, ""},
+        {"F1_@GREYCURSORRIGHT", {59, 157}, ""},
+        {"F1_GREYCURSORRIGHTX", {59}, warning(1, 4, "Unknown key <greycursorrightx> skipped.")},
+        {"F1_ABCDEFGHIJKLMNOPQ", {59}, warning(1, 4, "Unknown key <abcdefghijklmnopq> skipped.")},
     };
     for (const Case& c : cases) {
         testing::SourceHarness h;

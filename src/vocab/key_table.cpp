@@ -112,14 +112,19 @@ constexpr std::array<std::int16_t, kMaxKeyCode + 1> kCodeIndex = buildCodeIndex(
 int findKey(std::string_view name) {
     if (name.size() > kLongestKeyName) return -1;
     const KeyWords words = wordsOf(name);
+    return findKeyWords(KeyNameWords{words.low, words.high}, name.size());
+}
+
+int findKeyWords(const KeyNameWords& name, std::size_t length) {
+    if (length > kLongestKeyName) return -1;
+    const KeyWords words{name.low, name.high};
     // The length as well as the words, so that a name with a zero byte in it finds nothing.
-    for (std::size_t slot = keySlotOf(words, name.size());; slot = (slot + 1) & kKeySlotMask) {
+    for (std::size_t slot = keySlotOf(words, length);; slot = (slot + 1) & kKeySlotMask) {
         const int index = kKeySlots.entry[slot] - 1;
         if (index < 0) return -1;
         const auto i = static_cast<std::size_t>(index);
         const KeyWords& found = kKeySlots.words[i];
-        if (found.low == words.low && found.high == words.high &&
-            KeyTable[i].name.size() == name.size())
+        if (found.low == words.low && found.high == words.high && KeyTable[i].name.size() == length)
             return index;
     }
 }

@@ -236,6 +236,17 @@ constexpr bool namesCtrlLetter(std::string_view lowerName, bool afterKey) {
 /// or -1 when no entry has that name.
 int findKey(std::string_view name);
 
+/// A key name of at most 16 bytes as two words, its first byte lowest in `low`, zero bytes
+/// after it: the form findKeyWords takes.
+struct KeyNameWords {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
+
+/// findKey for a lower-case name of `length` bytes that `words` holds; a name longer than 16
+/// bytes finds nothing.
+int findKeyWords(const KeyNameWords& words, std::size_t length);
+
 /// The entry whose key code is `code`, or nullptr when there is none (no entry, or a code above
 /// kMaxKeyCode).
 const KeyEntry* keyByCode(unsigned code);

@@ -2,6 +2,7 @@
 #include "compiler/definition_compiler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/line_scan.h"
 #include "compiler/utf8_strings.h"
@@ -84,7 +85,9 @@ class Definition {
     bool currentCharString(std::uint8_t quote);
     /// Inline, so that the token's place is not read back from memory just after it was
     /// written there.
-    [[gnu::always_inline]] inline void wordItem(const Token& token);
+    /// `folded`, when there is one, is the word folded as foldWord leaves it.
+    [[gnu::always_inline]] inline void wordItem(const Token& token,
+                                                const CommandKey* folded = nullptr);
     void noteUtf8(std::span<const std::uint8_t> run);
     /// Returns true when the item went in (or was passed over) without a message.
     [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
@@ -316,7 +319,8 @@ bool Definition<kObserved>::takeTokens() {
             if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
                 reader_.tookTokens(at, column);
                 took = false;
-                wordItem(Token{TokenKind::Word, text, reader_.position()});
+                wordItem(Token{TokenKind::Word, text, reader_.position()},
+                         word.tooLong ? nullptr : &key);
             } else {
                 took = true;
                 const Position where{lineNumber, column};
@@ -418,7 +422,14 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
 /// in a string read without --utf8, whose bytes each become a character of their own.
 template <bool kObserved>
 void Definition<kObserved>::noteUtf8(std::span<const std::uint8_t> run) {
-    for (std::size_t i = 0; i < run.size(); ++i) {
+    // Most strings are ASCII: eight bytes at a time up to the first that is not.
+    std::size_t i = 0;
+    for (; i + 8 <= run.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, run.data() + i, sizeof eight);
+        if ((eight & 0x8080808080808080ull) != 0) break;
+    }
+    for (; i < run.size(); ++i) {
         if (run[i] < 0x80) continue;
         const std::string_view rest(reinterpret_cast<const char*>(run.data() + i), run.size() - i);
         const Utf8Char decoded = decodeUtf8(rest);
@@ -465,19 +476,31 @@ bool Definition<kObserved>::currentCharString(std::uint8_t quote) {
 }
 
 template <bool kObserved>
-inline void Definition<kObserved>::wordItem(const Token& token) {
-    if (jumpPending_) {
-        // Whatever it looks like, the token after a jump names its label.
-        note(ReadKind::LabelRef, token.at.column, token.text.size());
-        recordJump(reporter_, state_.labels, state_.jumps, token.text, operandPosition_, token.at,
-                   endOf(token));
-        jumpPending_ = false;
-        return;
-    }
-    if (static_cast<std::uint8_t>(token.text.back()) == kLabelMark) {
-        note(ReadKind::LabelDef, token.at.column, token.text.size());
-        enterLabel(reporter_, token.at, state_.labels, token.text,
-                   static_cast<std::int16_t>(result_.length), endOf(token));
+inline void Definition<kObserved>::wordItem(const Token& token, const CommandKey* folded) {
+    const bool label = static_cast<std::uint8_t>(token.text.back()) == kLabelMark;
+    if (jumpPending_ || label) {
+        LabelName name;
+        if (folded != nullptr) {
+            // The word in lower case, zero-padded, shorter than a label name may be: the name
+            // as the tables hold it, once a ':' at its end is dropped.
+            static_assert(CommandKey::kSize == kMaxLabelNameLength);
+            std::memcpy(name.text.data(), folded->bytes.data(), name.text.size());
+            name.length = static_cast<std::uint8_t>(folded->length);
+            if (label) name.text[--name.length] = '\0';
+        } else {
+            name = normalizeLabelName(reporter_, token.at, token.text, endOf(token));
+        }
+        if (jumpPending_) {
+            // Whatever it looks like, the token after a jump names its label.
+            note(ReadKind::LabelRef, token.at.column, token.text.size());
+            recordJump(reporter_, state_.labels, state_.jumps, name, operandPosition_, token.at,
+                       endOf(token));
+            jumpPending_ = false;
+        } else {
+            note(ReadKind::LabelDef, token.at.column, token.text.size());
+            enterLabel(reporter_, token.at, state_.labels, name,
+                       static_cast<std::int16_t>(result_.length), endOf(token));
+        }
         return;
     }
     commandItem(token.text, token.at, lookupLineToken(token.text));
@@ -506,6 +529,41 @@ inline bool Definition<kObserved>::commandItem(std::string_view text, Position a
             body_[result_.length] = kOpInputCh;  // a character code: InputCh and its byte
             body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
             result_.length = static_cast<std::uint16_t>(result_.length + 2);
+            return true;
+        }
+        std::uint8_t* out = body_.data() + result_.length;
+        if (isJumpOpcode(command.opcode) && room >= 3) {
+            // A jump: its opcode and the placeholder of its offset, which its label fixes up.
+            out[0] = command.opcode;
+            out[1] = static_cast<std::uint8_t>(kJumpPlaceholder & 0xFF);
+            out[2] = static_cast<std::uint8_t>(kJumpPlaceholder >> 8);
+            operandPosition_ = static_cast<std::uint16_t>(result_.length + 1);
+            result_.length = static_cast<std::uint16_t>(result_.length + 3);
+            jumpPending_ = true;
+            return true;
+        }
+        if (command.opcode == kOpIsCurrChar && room > 0) {
+            out[0] = kOpIsCurrChar;  // its character follows
+            result_.length = static_cast<std::uint16_t>(result_.length + 1);
+            isCurrCharPending_ = true;
+            return true;
+        }
+        // A count in range (the body holds one less than the number written), with room for
+        // four digits: RepeatCmd, InputCh and each digit, Return.
+        if (command.opcode == kOpRepeatCmd && command.value > kMinRepeatCount &&
+            command.value <= kMaxRepeatCount + 1 && room >= 10) {
+            const int count = command.value - 1;
+            std::size_t n = 0;
+            out[n++] = kOpRepeatCmd;
+            for (const int place : {1000, 100, 10}) {
+                if (count < place) continue;
+                out[n++] = kOpInputCh;
+                out[n++] = static_cast<std::uint8_t>('0' + count / place % 10);
+            }
+            out[n++] = kOpInputCh;
+            out[n++] = static_cast<std::uint8_t>('0' + count % 10);
+            out[n++] = kOpReturn;
+            result_.length = static_cast<std::uint16_t>(result_.length + n);
             return true;
         }
     }

@@ -188,6 +188,12 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
         {"CursorUp CursorDown\n  Escape #13", 4, bytes({6, 3, 118, 40}),
          error(2, 10, "Macro too long!")},
         {"5", 4, bytes({159, 40, '4', 44}), ""},
+        {"10000", 10, bytes({159, 40, '9', 40, '9', 40, '9', 40, '9', 44}), ""},
+        {"10000", 9, bytes({159, 40, '9', 40, '9', 40, '9', 40, '9'}),
+         error(1, 4, "Macro too long!")},
+        {"a: CursorUp Jump a", 4, bytes({6, 158, 0xFE, 0xFF}), ""},
+        {"CursorUp isCurrChar", 2, bytes({6, 200}), ""},
+        {"CursorUp isCurrChar", 1, bytes({6}), error(1, 13, "Macro too long!")},
         {"11", 4, bytes({159, 40, '1', 40}),
          error(1, 4, "Macro too long!") + error(1, 4, "Macro too long!")},
         // The jump was never followed by its label token: no label warning after the error.

@@ -150,12 +150,12 @@ struct FoldedWord {
 inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
     static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
 #if defined(__SSE2__)
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
     const __m128i caseBit = _mm_set1_epi8(0x20);
-    // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
-    auto within = [](__m128i b, char lo, char span) {
-        const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(lo));
-        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+    // A byte b lies in [lo, lo + span] when b + 0x80 - lo, taken as signed, is below
+    // -128 + span + 1: two instructions a range.
+    auto within = [](__m128i b, int lo, int span) {
+        const __m128i shifted = _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+        return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + span + 1)), shifted);
     };
     struct Half {
         __m128i folded;
@@ -174,27 +174,32 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
             static_cast<unsigned>(_mm_movemask_epi8(word)),
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))))};
     };
-    const Half a = half(low);
+    // 16 bytes read from kKeepMask + 16 - n keep the first n bytes of 16 and clear the rest.
+    static constexpr std::array<std::uint8_t, 32> kKeepMask = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    auto keep = [](std::size_t n) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepMask.data() + 16 - n));
+    };
+    const Half a = half(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start)));
     FoldedWord result;
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     std::size_t length = 0;
     unsigned underscores = 0;
     if (a.word != 0xFFFFu) {
         // Most words end within their first 16 bytes: the second 16 are zeros in the key.
         length = static_cast<std::size_t>(std::countr_one(a.word));
         underscores = a.underscore & ((1u << length) - 1);
-        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)), index);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()),
-                         _mm_and_si128(a.folded, keep));
+                         _mm_and_si128(a.folded, keep(length)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16), _mm_setzero_si128());
     } else {
         const Half b = half(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + 16)));
         length = 16 + static_cast<std::size_t>(std::countr_one(b.word));  // at most 32
         underscores = a.underscore | ((b.underscore & ((1u << (length - 16)) - 1)) << 16);
-        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length - 16)), index);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()), a.folded);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16),
-                         _mm_and_si128(b.folded, keep));
+                         _mm_and_si128(b.folded, keep(length - 16)));
     }
     result.length = length;
     result.tooLong = length >= 32;

@@ -21,9 +21,9 @@ using line_scan::kCharClasses;
 struct Line {
     explicit Line(const std::string& text) {
         bytes.fill(0xAA);
-        std::copy(text.begin(), text.end(), bytes.begin());
-        bytes[text.size()] = ' ';
-        size = text.size();
+        size = std::min(text.size(), bytes.size() - 1 - kTokenReadAhead);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), bytes.begin());
+        bytes[size] = ' ';
     }
     std::array<std::uint8_t, 1001 + 1 + kTokenReadAhead> bytes{};
     std::size_t size = 0;
@@ -85,16 +85,22 @@ TEST(LineScan, AWordIsCutAndFoldedInOnePass) {
         for (std::size_t i = word.length; i < CommandKey::kSize; ++i)
             EXPECT_EQ(key.bytes[i], 0) << c.text << " byte " << i;
     }
-    // Every byte after a letter: folded as lowerAscii folds it, or the end of the word.
-    for (int b = 0; b < 256; ++b) {
-        Line line(std::string("q") + static_cast<char>(b) + "q");
-        CommandKey key;
-        const line_scan::FoldedWord word = line_scan::foldWord(line.bytes.data(), 0, key);
-        const auto byte = static_cast<std::uint8_t>(b);
-        ASSERT_EQ(word.length, isWord(byte) ? 3u : 1u) << b;
-        if (isWord(byte)) {
-            EXPECT_EQ(key.bytes[1], b >= 'A' && b <= 'Z' ? b + 32 : b) << b;
-            EXPECT_EQ(word.underscore, b == '_') << b;
+    // Every byte after letters, in the first 16 bytes and in the second: folded as lowerAscii
+    // folds it, or the end of the word.
+    for (const std::size_t place : {1u, 17u}) {
+        for (int b = 0; b < 256; ++b) {
+            Line line(std::string(place, 'Q') + static_cast<char>(b) + "q");
+            CommandKey key;
+            const line_scan::FoldedWord word = line_scan::foldWord(line.bytes.data(), 0, key);
+            const auto byte = static_cast<std::uint8_t>(b);
+            ASSERT_EQ(word.length, isWord(byte) ? place + 2 : place) << b << " at " << place;
+            EXPECT_EQ(key.bytes[place - 1], 'q') << b << " at " << place;
+            if (isWord(byte)) {
+                EXPECT_EQ(key.bytes[place], b >= 'A' && b <= 'Z' ? b + 32 : b) << b;
+                EXPECT_EQ(word.underscore, b == '_') << b << " at " << place;
+            } else {
+                EXPECT_EQ(key.bytes[place], 0) << b << " at " << place;
+            }
         }
     }
 }

@@ -111,12 +111,12 @@ constexpr std::array<std::uint8_t, kCommandCount> kNameLengths = buildNameLength
 /// names in one slot, so that a name is looked for in one slot alone.
 constexpr unsigned kSlotBits = 12;
 
-constexpr std::size_t slotOf(const KeyWords& words, std::uint64_t seed) {
+/// From the first 16 bytes and the length alone: no two names have both alike, and the bytes
+/// after them are compared all the same.
+constexpr std::size_t slotOf(const KeyWords& words, std::size_t length, std::uint64_t seed) {
     std::uint64_t h = (words[0] ^ seed) * 0x9E3779B97F4A7C15ull;
-    h ^= words[1] * 0xC2B2AE3D27D4EB4Full;
-    h ^= (words[2] ^ (words[3] << 7)) * 0x165667B19E3779F9ull;
+    h ^= (words[1] + length) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<std::size_t>(h >> (64 - kSlotBits));
 }
 
@@ -135,7 +135,7 @@ constexpr SlotTable buildSlots() {
         table.seed = seed;
         bool clash = false;
         for (std::size_t i = 0; i < kCommandCount && !clash; ++i) {
-            std::uint8_t& slot = table.entry[slotOf(kFoldedNames[i], seed)];
+            std::uint8_t& slot = table.entry[slotOf(kFoldedNames[i], kNameLengths[i], seed)];
             clash = slot != 0;
             slot = static_cast<std::uint8_t>(i + 1);
         }
@@ -152,7 +152,7 @@ static_assert(kSlots.seed != 0, "no seed gives every command name a slot of its 
 int findCommandKey(const CommandKey& key) {
     if (key.length > kLongestName) return -1;
     const KeyWords words = wordsOf(key);
-    const int index = kSlots.entry[slotOf(words, kSlots.seed)] - 1;
+    const int index = kSlots.entry[slotOf(words, key.length, kSlots.seed)] - 1;
     if (index < 0) return -1;
     const KeyWords& name = kFoldedNames[static_cast<std::size_t>(index)];
     std::uint64_t differ = key.length ^ kNameLengths[static_cast<std::size_t>(index)];

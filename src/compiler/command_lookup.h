@@ -61,14 +61,16 @@ constexpr std::uint64_t lowerWord(std::uint64_t word) {
 inline KeyNameWords foldKeyName(const unsigned char* from, std::size_t size) {
     KeyNameWords words;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&words.low, from, sizeof words.low);
-        std::memcpy(&words.high, from + sizeof words.low, sizeof words.high);
-        // The bytes of each word that lie past the name, cleared.
+        // The bytes of each word that lie past the name, cleared. Most names fit the first.
         auto keep = [](std::size_t bytes) {
             return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
         };
+        std::memcpy(&words.low, from, sizeof words.low);
         words.low = lowerWord(words.low & keep(size));
-        words.high = lowerWord(words.high & keep(size > 8 ? size - 8 : 0));
+        if (size > 8) {
+            std::memcpy(&words.high, from + sizeof words.low, sizeof words.high);
+            words.high = lowerWord(words.high & keep(size - 8));
+        }
     } else {
         for (std::size_t i = 0; i < std::min<std::size_t>(size, 16); ++i) {
             const std::uint64_t byte =

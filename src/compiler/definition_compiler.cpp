@@ -2,6 +2,7 @@
 #include "compiler/definition_compiler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "compiler/line_scan.h"
@@ -163,6 +164,27 @@ class Definition {
     CommandKey wordKey_;
 };
 
+/// The index of the first '_' of the `size` bytes of `spec` from `at` on, or `size`. The line
+/// may be read 32 bytes past any of them, and key names are short: eight bytes at a time, not a
+/// call of memchr. A byte is zero after the xor with '_' when it is one, and the lowest byte that
+/// subtracting one from each borrows out of is the first such.
+inline std::size_t findUnderscore(const unsigned char* spec, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at < size; at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, spec + at, sizeof eight);
+            const std::uint64_t x = eight ^ ('_' * kOnes);
+            const std::uint64_t zero = (x - kOnes) & ~x & (0x80 * kOnes);
+            if (zero != 0)
+                return std::min(size, at + static_cast<std::size_t>(std::countr_zero(zero)) / 8);
+        }
+        return size;
+    }
+    while (at < size && spec[at] != '_') ++at;
+    return at;
+}
+
 template <bool kObserved>
 void Definition<kObserved>::readKeySpec(const Token& token) {
     if constexpr (kObserved) observer_->definitionBegins();
@@ -175,9 +197,7 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
     const std::size_t size = token.text.size();
     std::size_t at = 0;
     do {
-        // Key names are short: a loop, not a call of memchr.
-        std::size_t cut = at;
-        while (cut < size && spec[cut] != '_') ++cut;
+        const std::size_t cut = findUnderscore(spec, at, size);
         const bool split = cut < size;
         const unsigned char* name = spec + at;
         const std::size_t nameSize = cut - at;
@@ -303,6 +323,9 @@ bool Definition<kObserved>::takeTokens() {
                 // that continues none; else the next line is read, as cutToken and bodyToken
                 // would have passed over it.
                 if (!reader_.continued() && reader_.position().column == 1) return true;
+                // The empty lines that follow it are passed over alike, unless one may end the
+                // definition: the one after a line that a token in column 1 continues.
+                if (reader_.position().column != 1) reader_.passEmptyLines();
                 continue;
             }
             if (mayBeginDefinition(line[0])) return true;

@@ -167,6 +167,32 @@ void SourceReader::readSourceLine() {
     currentChar_ = line_[0];
 }
 
+void SourceReader::passEmptyLines() {
+    if (lineLength_ != 0 || continues_ || !reporter_.runIsGood()) return;
+    const std::uint8_t* bytes = block_.data();
+    const std::size_t size = block_.size();
+    std::size_t at = blockPosition_;
+    std::uint16_t line = lineNumber_;
+    std::size_t take = 0;
+    // The test of readSourceLine's own path for an empty line.
+    while (size - at >= 2) {
+        take = bytes[at] == kLineFeed ? 1 : bytes[at] == '\r' && bytes[at + 1] == kLineFeed ? 2 : 0;
+        if (take == 0) break;
+        at += take;
+        line = static_cast<std::uint16_t>(line + 1u);
+        if (line == 0) [[unlikely]]
+            ++lineWraps_;
+        rawLength_ = static_cast<std::int16_t>(take);
+    }
+    if (at == blockPosition_) return;
+    blockPosition_ = at;
+    lineNumber_ = line;
+    // The line before each of them was empty too: it continued none.
+    continued_ = false;
+    scanIndex_ = 0;
+    currentChar_ = ' ';
+}
+
 Token SourceReader::nextToken(bool wordMode) {
     if (scanIndex_ >= lineLength_) readSourceLine();
     return cutToken(wordMode);

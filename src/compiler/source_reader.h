@@ -61,6 +61,11 @@ class SourceReader {
     /// when the source fails. Reads nothing, leaving an empty line, once the run has stopped.
     void readSourceLine();
 
+    /// With the current line empty and read, reads on over the empty lines after it that the
+    /// block holds with a byte after them, as readSourceLine would read each: a run of empty
+    /// lines at a few instructions a line. Stops before any other line.
+    void passEmptyLines();
+
     /// True when the last line of the text has been read and its tokens are used up: nothing is
     /// left to read. (onLastLine says only that the current line is the last.)
     bool textUsedUp() const { return lastLineRead_ && scanIndex_ >= lineLength_; }

@@ -419,5 +419,51 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     EXPECT_EQ(expected[11], "12@1537:last");
 }
 
+TEST(SourceReaderBlocks, EmptyLinesPassedOverLeaveTheNextLineAsReadingEachWould) {
+    // Runs of empty lines of each line end, a CR CR LF that only trimming empties, a run after a
+    // line that ends in '&', and enough of them for the line number to go round.
+    const std::string text =
+        "a\n\n\r\n\n\r\r\n\n\r\n  b &\n\n\n\r\nc\n" + std::string(65540, '\n') + "d\n\n\ne";
+    // Where each line that is not empty begins and what it holds, and where the reading ended.
+    auto read = [&text](std::size_t blockSize, bool pass) {
+        struct Chunks : BlockSource {
+            std::string_view rest;
+            std::size_t size;
+            std::span<const std::uint8_t> next() override {
+                std::string_view block = rest.substr(0, size);
+                rest.remove_prefix(block.size());
+                return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
+            }
+        } source;
+        source.rest = text;
+        source.size = blockSize;
+        testing::ConsoleFormSink sink;
+        Reporter reporter(sink);
+        SourceReader reader(source, reporter);
+        reader.startSource();
+        std::vector<std::string> lines;
+        do {
+            reader.readSourceLine();
+            if (reader.lineSize() == 0) {
+                if (pass) reader.passEmptyLines();
+                continue;
+            }
+            lines.push_back(std::to_string(reader.position().line) + "/" +
+                            std::to_string(reader.lineCount()) + "@" +
+                            std::to_string(reader.lineOffset()) + (reader.continued() ? "+" : "") +
+                            ":" + std::string(reader.line()));
+        } while (!reader.onLastLine());
+        lines.push_back(std::to_string(reader.lineCount()) + sink.text);
+        return lines;
+    };
+    const std::vector<std::string> expected = read(text.size(), false);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[2], "12/12@22:c");
+    EXPECT_EQ(expected[3], "17/65553@65564:d");
+    for (std::size_t blockSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}, text.size()})
+        EXPECT_EQ(read(blockSize, true), expected) << blockSize;
+}
+
 }  // namespace
 }  // namespace olvx

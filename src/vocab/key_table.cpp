@@ -77,6 +77,8 @@ struct KeySlots {
     std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> entry{};
     /// The words of each entry's name, by entry index.
     std::array<KeyWords, kKeyCount> words{};
+    /// The length of each entry's name, beside its words.
+    std::array<std::uint8_t, kKeyCount> lengths{};
 };
 static_assert(kKeyCount < 255, "an entry index + 1 fits a slot");
 
@@ -85,6 +87,7 @@ constexpr KeySlots buildKeySlots() {
     for (std::size_t i = 0; i < kKeyCount; ++i) {
         const std::string_view name = KeyTable[i].name;
         table.words[i] = wordsOf(name);
+        table.lengths[i] = static_cast<std::uint8_t>(name.size());
         std::size_t slot = keySlotOf(table.words[i], name.size());
         while (table.entry[slot] != 0) slot = (slot + 1) & kKeySlotMask;
         table.entry[slot] = static_cast<std::uint8_t>(i + 1);
@@ -124,7 +127,8 @@ int findKeyWords(const KeyNameWords& name, std::size_t length) {
         if (index < 0) return -1;
         const auto i = static_cast<std::size_t>(index);
         const KeyWords& found = kKeySlots.words[i];
-        if (found.low == words.low && found.high == words.high && KeyTable[i].name.size() == length)
+        if (((found.low ^ words.low) | (found.high ^ words.high) |
+             (kKeySlots.lengths[i] ^ length)) == 0)
             return index;
     }
 }

@@ -109,6 +109,27 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
 #endif
 }
 
+/// The index of the first blank from `at` on: the end of a key-spec token. The blank after the
+/// line stops it; with SSE2 it reads 16 bytes at a time, past the blank at most 15 of them.
+inline std::size_t endOfNonBlanks(const std::uint8_t* line, std::size_t at) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // 0, TAB, 11 to 13, space and 255.
+        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
+        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
+        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
+        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(blank));
+        if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#else
+    while (kCharClasses[line[at]] != CharClass::Blank) ++at;
+    return at;
+#endif
+}
+
 /// The index of the first `byte` of `line` from `at` on, or `end` when none comes before it.
 /// With SSE2 it reads 16 bytes at a time, which the room after the line must allow.
 inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::size_t at,

@@ -48,6 +48,12 @@ TEST(LineScan, WordsAndBlanksEndWhereTheClassesSay) {
             const std::size_t blankEnd = kCharClasses[byte] == CharClass::Blank ? 40 : place;
             ASSERT_EQ(line_scan::endOfWord(w.bytes.data(), 0), wordEnd) << b << " at " << place;
             ASSERT_EQ(line_scan::endOfBlanks(s.bytes.data(), 0), blankEnd) << b << " at " << place;
+            std::string nonBlanks(40, 'x');
+            nonBlanks[place] = static_cast<char>(byte);
+            Line n(nonBlanks);
+            const std::size_t nonBlankEnd = kCharClasses[byte] == CharClass::Blank ? place : 40;
+            ASSERT_EQ(line_scan::endOfNonBlanks(n.bytes.data(), 0), nonBlankEnd)
+                << b << " at " << place;
         }
     }
 }

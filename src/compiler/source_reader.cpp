@@ -146,7 +146,32 @@ void SourceReader::readSourceLine() {
         }
     }
     std::int16_t stored = 0;
-    if (reporter_.runIsGood()) stored = fillLine(0);
+    if (reporter_.runIsGood()) {
+#if defined(__SSE2__)
+        // The first 16 bytes of the line found and copied in one load and one store: the usual
+        // short line ends within them (the bytes stored past it are no part of it), a longer
+        // one goes on from there.
+        if (block_.size() - blockPosition_ >= 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data()), bytes);
+            const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+            if (feeds != 0) {
+                const auto take = static_cast<std::int16_t>(std::countr_zero(feeds) + 1);
+                blockPosition_ += static_cast<std::size_t>(take);
+                stored = take;
+            } else {
+                blockPosition_ += 16;
+                stored = fillLine(16);
+            }
+        } else {
+            stored = fillLine(0);
+        }
+#else
+        stored = fillLine(0);
+#endif
+    }
     rawLength_ = stored;
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
@@ -209,7 +234,7 @@ Token SourceReader::cutToken(bool wordMode) {
     const std::size_t start = at;
     const std::uint8_t first = line[at++];
     if (!wordMode) {
-        while (kCharClasses[line[at]] != CharClass::Blank) ++at;
+        at = line_scan::endOfNonBlanks(line, at);
     } else if (kCharClasses[first] == CharClass::Word) {
         at = endOfWord(line, at);
     }

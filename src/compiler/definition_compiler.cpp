@@ -738,6 +738,8 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
 
     Definition<kObserved> definition(state, body, result);
     Token token = reader.nextToken(false);
+    // The reader was left at the start of the line that begins the next definition.
+    bool atNextKeySpec = false;
     while (!definition.done() && reporter.runIsGood()) {
         if (definition.keyFound())
             definition.bodyToken(token);
@@ -757,6 +759,7 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
                 // left at its start, as cutting its first token and going back to it would.
                 if (freshLine && !reader.onLastLine() && reporter.runIsGood()) {
                     reader.tookTokens(0, 1);
+                    atNextKeySpec = true;
                     break;
                 }
             }
@@ -767,7 +770,7 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
     if (state.jumps.count != 0 || definition.jumpPending())
         finishJumps(reporter, reader.position(), state.labels, state.jumps,
                     definition.jumpPending(), body.first(result.length));
-    if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
+    if (!atNextKeySpec && !reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
 }
 

@@ -8,40 +8,9 @@
 #include "compiler/line_scan.h"
 
 namespace olvx {
-namespace {
 
-using line_scan::endOfBlanks;
-using line_scan::endOfWord;
 using line_scan::isTrimmed;
 using line_scan::kCharClasses;
-
-constexpr TokenKind kindOf(std::uint8_t first, bool wordMode) {
-    switch (first) {
-        case '"':
-        case '\'':
-            return TokenKind::Quote;
-        case '*':
-            return TokenKind::Comment;
-        default:
-            break;
-    }
-    if (!wordMode) return TokenKind::Word;
-    return kCharClasses[first] == CharClass::Word ? TokenKind::Word : TokenKind::Other;
-}
-
-/// The kind of a token by its first byte, in key-spec mode (row 0) and word mode (row 1).
-constexpr std::array<std::array<TokenKind, 256>, 2> buildTokenKinds() {
-    std::array<std::array<TokenKind, 256>, 2> kinds{};
-    for (int b = 0; b < 256; ++b) {
-        kinds[0][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), false);
-        kinds[1][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), true);
-    }
-    return kinds;
-}
-
-constexpr std::array<std::array<TokenKind, 256>, 2> kTokenKinds = buildTokenKinds();
-
-}  // namespace
 
 CharClass charClass(std::uint8_t byte) {
     return kCharClasses[byte];
@@ -216,33 +185,6 @@ void SourceReader::passEmptyLines() {
     continued_ = false;
     scanIndex_ = 0;
     currentChar_ = ' ';
-}
-
-Token SourceReader::nextToken(bool wordMode) {
-    if (scanIndex_ >= lineLength_) readSourceLine();
-    return cutToken(wordMode);
-}
-
-Token SourceReader::cutToken(bool wordMode) {
-    if (textUsedUp() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
-
-    // The blank after the line stops every run below, and a non-blank stands before the end of
-    // the line, since lines carry no trailing blanks.
-    const std::uint8_t* line = line_.data();
-    std::size_t at = static_cast<std::size_t>(scanIndex_);
-    at = endOfBlanks(line, at);
-    const std::size_t start = at;
-    const std::uint8_t first = line[at++];
-    if (!wordMode) {
-        at = line_scan::endOfNonBlanks(line, at);
-    } else if (kCharClasses[first] == CharClass::Word) {
-        at = endOfWord(line, at);
-    }
-    column_ = static_cast<std::uint16_t>(start + 1);
-    scanIndex_ = static_cast<std::int16_t>(at);
-    currentChar_ = line[at];
-    const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
-    return Token{kTokenKinds[wordMode ? 1 : 0][first], text, position()};
 }
 
 SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote, std::size_t width) {

@@ -127,8 +127,7 @@ int findKeyWords(const KeyNameWords& name, std::size_t length) {
         if (index < 0) return -1;
         const auto i = static_cast<std::size_t>(index);
         const KeyWords& found = kKeySlots.words[i];
-        if (((found.low ^ words.low) | (found.high ^ words.high) |
-             (kKeySlots.lengths[i] ^ length)) == 0)
+        if (found.low == words.low && found.high == words.high && kKeySlots.lengths[i] == length)
             return index;
     }
 }

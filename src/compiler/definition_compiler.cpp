@@ -445,14 +445,10 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
 /// in a string read without --utf8, whose bytes each become a character of their own.
 template <bool kObserved>
 void Definition<kObserved>::noteUtf8(std::span<const std::uint8_t> run) {
-    // Most strings are ASCII: eight bytes at a time up to the first that is not.
-    std::size_t i = 0;
-    for (; i + 8 <= run.size(); i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, run.data() + i, sizeof eight);
-        if ((eight & 0x8080808080808080ull) != 0) break;
-    }
-    for (; i < run.size(); ++i) {
+    // Most strings are ASCII, which the run is looked over for first, 16 bytes at a time (the
+    // run lies in the reader's line, which may be read past it).
+    if (!line_scan::hasHighByte(run.data(), run.size())) return;
+    for (std::size_t i = 0; i < run.size(); ++i) {
         if (run[i] < 0x80) continue;
         const std::string_view rest(reinterpret_cast<const char*>(run.data() + i), run.size() - i);
         const Utf8Char decoded = decodeUtf8(rest);

@@ -151,6 +151,22 @@ inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::si
 #endif
 }
 
+/// Whether any of the `n` bytes at `bytes` is above 127. With SSE2 it reads 16 bytes at a time,
+/// past the last of them at most 15, which the room after the line must allow.
+inline bool hasHighByte(const std::uint8_t* bytes, std::size_t n) {
+#if defined(__SSE2__)
+    for (std::size_t at = 0; at < n; at += 16) {
+        auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
+        if (n - at < 16) high &= (1u << (n - at)) - 1;
+        if (high != 0) return true;
+    }
+    return false;
+#else
+    return std::any_of(bytes, bytes + n, [](std::uint8_t b) { return b >= 0x80; });
+#endif
+}
+
 /// The lower-case form of an ASCII letter, any other byte as it is, without a branch.
 constexpr unsigned char foldByte(unsigned char c) {
     return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));

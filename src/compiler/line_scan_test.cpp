@@ -111,6 +111,23 @@ TEST(LineScan, AWordIsCutAndFoldedInOnePass) {
     }
 }
 
+TEST(LineScan, HighBytesAreFoundOnlyWithinTheRun) {
+    // A byte above 127 at every place of runs of every length up to 40, and just after them.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        for (std::size_t place = 0; place <= n; ++place) {
+            for (const int b : {0x80, 0xC3, 0xFF}) {
+                std::string text(n + 1, 'a');
+                text[place] = static_cast<char>(b);
+                Line line(text);
+                EXPECT_EQ(line_scan::hasHighByte(line.bytes.data(), n), place < n)
+                    << n << " " << place << " " << b;
+            }
+        }
+        Line ascii(std::string(n, '\x7F'));
+        EXPECT_FALSE(line_scan::hasHighByte(ascii.bytes.data(), n)) << n;
+    }
+}
+
 TEST(LineScan, FindByteStopsAtTheFirstOrAtTheEnd) {
     std::string text(50, 'a');
     text[37] = '"';

@@ -60,20 +60,19 @@ constexpr KeyWords wordsOf(std::string_view name) {
     return words;
 }
 
-/// The names by hash: open addressing in a table less than half full, so that a look-up
-/// mostly reads one slot, compares two words and stops.
-constexpr unsigned kKeySlotBits = 9;
-constexpr std::size_t kKeySlotMask = (std::size_t{1} << kKeySlotBits) - 1;
-static_assert(2 * kKeyCount < (std::size_t{1} << kKeySlotBits), "the table stays under half full");
+/// The names by hash: a perfect hash, a slot for every name and no two names in one, found at
+/// compile time, so that a look-up reads one slot, compares two words and the length, and stops.
+constexpr unsigned kKeySlotBits = 12;
 
-constexpr std::size_t keySlotOf(const KeyWords& words, std::size_t length) {
+constexpr std::size_t keySlotOf(const KeyWords& words, std::size_t length, std::uint64_t seed) {
     std::uint64_t h =
-        (words.low ^ (words.high * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
+        (words.low ^ seed ^ (words.high * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h >> (64 - kKeySlotBits));
 }
 
 struct KeySlots {
-    /// Entry index + 1 for each slot; 0 for a slot that no name has, where a look-up stops.
+    std::uint64_t seed = 0;
+    /// Entry index + 1 for each slot; 0 for a slot that no name has.
     std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> entry{};
     /// The words of each entry's name, by entry index.
     std::array<KeyWords, kKeyCount> words{};
@@ -82,20 +81,28 @@ struct KeySlots {
 };
 static_assert(kKeyCount < 255, "an entry index + 1 fits a slot");
 
+/// Tries seeds in turn until one gives every name a slot of its own; seed 0 when none of the
+/// first many does.
 constexpr KeySlots buildKeySlots() {
-    KeySlots table;
-    for (std::size_t i = 0; i < kKeyCount; ++i) {
-        const std::string_view name = KeyTable[i].name;
-        table.words[i] = wordsOf(name);
-        table.lengths[i] = static_cast<std::uint8_t>(name.size());
-        std::size_t slot = keySlotOf(table.words[i], name.size());
-        while (table.entry[slot] != 0) slot = (slot + 1) & kKeySlotMask;
-        table.entry[slot] = static_cast<std::uint8_t>(i + 1);
+    for (std::uint64_t seed = 1; seed < 100000; ++seed) {
+        KeySlots table;
+        table.seed = seed;
+        bool clash = false;
+        for (std::size_t i = 0; i < kKeyCount && !clash; ++i) {
+            const std::string_view name = KeyTable[i].name;
+            table.words[i] = wordsOf(name);
+            table.lengths[i] = static_cast<std::uint8_t>(name.size());
+            std::uint8_t& slot = table.entry[keySlotOf(table.words[i], name.size(), seed)];
+            clash = slot != 0;
+            slot = static_cast<std::uint8_t>(i + 1);
+        }
+        if (!clash) return table;
     }
-    return table;
+    return KeySlots{};
 }
 
 constexpr KeySlots kKeySlots = buildKeySlots();
+static_assert(kKeySlots.seed != 0, "no seed gives every key name a slot of its own");
 
 /// Entry index for each key code, -1 where no entry has it. A code above kMaxKeyCode in the
 /// table would index past the end and stop the compile.
@@ -121,15 +128,14 @@ int findKey(std::string_view name) {
 int findKeyWords(const KeyNameWords& name, std::size_t length) {
     if (length > kLongestKeyName) return -1;
     const KeyWords words{name.low, name.high};
+    const int index = kKeySlots.entry[keySlotOf(words, length, kKeySlots.seed)] - 1;
+    if (index < 0) return -1;
+    const auto i = static_cast<std::size_t>(index);
+    const KeyWords& found = kKeySlots.words[i];
     // The length as well as the words, so that a name with a zero byte in it finds nothing.
-    for (std::size_t slot = keySlotOf(words, length);; slot = (slot + 1) & kKeySlotMask) {
-        const int index = kKeySlots.entry[slot] - 1;
-        if (index < 0) return -1;
-        const auto i = static_cast<std::size_t>(index);
-        const KeyWords& found = kKeySlots.words[i];
-        if (found.low == words.low && found.high == words.high && kKeySlots.lengths[i] == length)
-            return index;
-    }
+    return found.low == words.low && found.high == words.high && kKeySlots.lengths[i] == length
+               ? index
+               : -1;
 }
 
 const KeyEntry* keyByCode(unsigned code) {

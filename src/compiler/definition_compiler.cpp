@@ -159,6 +159,9 @@ class Definition {
     bool isCurrCharPending_ = false;
     bool jumpPending_ = false;
     std::uint16_t operandPosition_ = 0;
+    /// One more than the line count of the line whose bytes from its first string on are all
+    /// ASCII, or 0.
+    std::uint32_t asciiLine_ = 0;
     /// The word takeTokens folds: foldWord writes every byte of it that the lookup reads, so
     /// that it is made once for all the words of the definition.
     CommandKey wordKey_;
@@ -420,8 +423,16 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
                 emitByte(character);
             }
         } else {
-            closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
-                if (!state_.utf8Noted) noteUtf8(run);
+            // Most lines are ASCII: the rest of the line is looked over once, from its first
+            // string on, and its strings are then not looked at for UTF-8 again.
+            if (!state_.utf8Noted && asciiLine_ != reader_.lineCount() + 1u) {
+                const std::size_t at = reader_.scanIndex();
+                if (!line_scan::hasHighByte(reader_.lineBytes() + at, reader_.lineSize() - at))
+                    asciiLine_ = reader_.lineCount() + 1u;
+            }
+            const bool ascii = asciiLine_ == reader_.lineCount() + 1u;
+            closed = reader_.readString(quote, [this, ascii](std::span<const std::uint8_t> run) {
+                if (!ascii && !state_.utf8Noted) noteUtf8(run);
                 emitLiterals(run);
             });
         }
@@ -445,9 +456,6 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
 /// in a string read without --utf8, whose bytes each become a character of their own.
 template <bool kObserved>
 void Definition<kObserved>::noteUtf8(std::span<const std::uint8_t> run) {
-    // Most strings are ASCII, which the run is looked over for first, 16 bytes at a time (the
-    // run lies in the reader's line, which may be read past it).
-    if (!line_scan::hasHighByte(run.data(), run.size())) return;
     for (std::size_t i = 0; i < run.size(); ++i) {
         if (run[i] < 0x80) continue;
         const std::string_view rest(reinterpret_cast<const char*>(run.data() + i), run.size() - i);

@@ -213,6 +213,44 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
     }
 }
 
+TEST(DefinitionCompiler, TheUtf8NoteNamesTheFirstCharacterInAString) {
+    struct NoteSink : DiagnosticSink {
+        std::vector<Position> notes;
+        void report(const Message&) override {}
+        void note(std::string_view, Position at) override { notes.push_back(at); }
+    };
+    struct Case {
+        const char* text;
+        std::vector<Position> notes;
+    };
+    const Case cases[] = {
+        {"f1 \"abc\" \"x\xC3\xA9\"\n", {{1, 12}}},
+        {"f1 \"abc\" 'd'\n   \"\xC3\xA9\"\n", {{2, 5}}},
+        {"f1 \"\xFF\xC3\xA9\" \"\xC3\xA9\"\n", {{1, 6}}},
+        // Bytes above 127 outside strings, or no character of more than one byte.
+        {"f1 \"abc\" * \xC3\xA9\n", {}},
+        {"f1 \"ab\" \xC3\xA9 \"cd\"\n", {}},
+        {"f1 \"\xC3\" \"\xA9\" \"\xFF\"\n", {}},
+        {"f1 \"a\"\"\xC3\xA9\"\n", {{1, 8}}},
+    };
+    for (const Case& c : cases) {
+        NoteSink sink;
+        Reporter reporter(sink);
+        MemorySource source{std::string_view(c.text)};
+        CompilerState state(source, reporter);
+        state.reader.startSource();
+        std::array<std::uint8_t, 100> body{};
+        CompiledDefinition result;
+        while (reporter.runIsGood() && !state.reader.textUsedUp())
+            compileDefinition(state, body, result);
+        ASSERT_EQ(sink.notes.size(), c.notes.size()) << c.text;
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(sink.notes[i].line, c.notes[i].line) << c.text;
+            EXPECT_EQ(sink.notes[i].column, c.notes[i].column) << c.text;
+        }
+    }
+}
+
 TEST(DefinitionCompiler, KeySpecs) {
     struct Case {
         const char* text;

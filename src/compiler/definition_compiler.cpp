@@ -741,7 +741,7 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
     if (reader.textUsedUp()) return reporter.runIsGood();
 
     Definition<kObserved> definition(state, body, result);
-    Token token = reader.nextToken(false);
+    Token token = reader.nextKeySpecToken();
     // The reader was left at the start of the line that begins the next definition.
     bool atNextKeySpec = false;
     while (!definition.done() && reporter.runIsGood()) {

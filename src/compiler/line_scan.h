@@ -52,9 +52,21 @@ constexpr std::array<CharClass, 256> buildCharClasses() {
 inline constexpr std::array<CharClass, 256> kCharClasses = buildCharClasses();
 
 /// Trailing characters of these classes are not part of a line.
-inline bool isTrimmed(std::uint8_t byte) {
-    CharClass c = kCharClasses[byte];
+constexpr bool trimmedClass(CharClass c) {
     return c == CharClass::Blank || c == CharClass::LineFeed || c == CharClass::EndMark;
+}
+
+constexpr std::array<bool, 256> buildTrimmed() {
+    std::array<bool, 256> trimmed{};
+    for (std::size_t b = 0; b < 256; ++b) trimmed[b] = trimmedClass(kCharClasses[b]);
+    return trimmed;
+}
+
+inline constexpr std::array<bool, 256> kTrimmed = buildTrimmed();
+
+/// Whether a trailing `byte` is no part of a line: one look in a table.
+inline bool isTrimmed(std::uint8_t byte) {
+    return kTrimmed[byte];
 }
 
 /// The index of the first byte from `at` on that is not a word character. The blank after the

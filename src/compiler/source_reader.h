@@ -109,6 +109,20 @@ class SourceReader {
         if (scanIndex_ >= lineLength_) readSourceLine();
         return cutToken(wordMode);
     }
+    /// nextToken(false), quicker for the usual key spec: a token in column 1 of a line whose
+    /// scan has not moved.
+    Token nextKeySpecToken() {
+        const std::uint8_t first = line_[0];
+        if (scanIndex_ != 0 || lineLength_ == 0 ||
+            line_scan::kCharClasses[first] == CharClass::Blank)
+            return nextToken(false);
+        const std::size_t at = line_scan::endOfNonBlanks(line_.data(), 1);
+        column_ = 1;
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line_[at];
+        return Token{detail::kTokenKinds[0][first],
+                     std::string_view(reinterpret_cast<const char*>(line_.data()), at), position()};
+    }
     /// nextToken without reading a line first: the token is cut from the current line, or is
     /// empty when that line is used up. Inline, as the token goes back in registers then.
     Token cutToken(bool wordMode) {

@@ -195,6 +195,34 @@ TEST_F(SourceReaderTest, KeySpecModeCutsNonBlankRuns) {
                   {"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
 }
 
+TEST_F(SourceReaderTest, TheKeySpecShortcutCutsAsNextTokenDoes) {
+    // Each line's first token and the one after it, with the reader's state after each.
+    const std::string text = "f1_x Quit\n  f2\n\n*c\n\"q\n'\nx\t\xff y\n" + chars(1000) +
+                             "\n&\n\xff\n\x1a\n" + chars(3) + "\x01" + chars(20) + "\nlast";
+    auto cut = [&](bool shortcut) {
+        load(text);
+        std::vector<std::string> seen;
+        auto see = [&](const Token& t) {
+            seen.push_back(std::to_string(static_cast<int>(t.kind)) + "@" +
+                           std::to_string(t.at.line) + ":" + std::to_string(t.at.column) + "/" +
+                           std::to_string(reader.scanIndex()) + "=" + std::string(t.text));
+        };
+        while (!reader.textUsedUp() && seen.size() < 60) {
+            see(shortcut ? reader.nextKeySpecToken() : reader.nextToken(false));
+            if (reader.scanIndex() < reader.lineSize()) see(reader.nextToken(false));
+            reader.readSourceLine();
+        }
+        return seen;
+    };
+    const std::vector<std::string> expected = cut(false);
+    ASSERT_EQ(expected.size(), 13u);
+    EXPECT_EQ(expected[0], "1@1:1/4=f1_x");
+    EXPECT_EQ(expected[1], "1@1:6/9=Quit");
+    EXPECT_EQ(expected[2], "1@2:3/4=f2");
+    EXPECT_EQ(expected[7], "1@7:5/5=y");
+    EXPECT_EQ(cut(true), expected);
+}
+
 TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
     struct Case {
         const char* text;

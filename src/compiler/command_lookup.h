@@ -109,6 +109,24 @@ constexpr bool isNumberStart(unsigned char c) {
     return isCharCodeMark(c) || (c >= '0' && c <= '9');
 }
 
+/// What numberLookup gives for a number read as `value` from characters that were all '0'
+/// (`onlyZeros`; so too when there were none): a repeat count or, with `charCode`, a character
+/// code, found when it is not 0 or when `onlyZeros`. For a reading that makes no text to hand to
+/// numberLookup, which keeps its own form of it: the lookup of nearly every number inlines it.
+inline CommandLookup numberFound(std::int16_t value, bool onlyZeros, bool charCode) {
+    CommandLookup result;
+    if (!charCode) {
+        result.found = true;
+        result.opcode = kOpRepeatCmd;
+        result.value = value;
+    } else if (value != 0 || onlyZeros) {
+        result.found = true;
+        result.opcode = kOpInputCh;
+        result.value = value;
+    }
+    return result;
+}
+
 /// A number written after '#' or '\\' (`charCode`) or as a repeat count: the digits that
 /// `text` (the token after the mark) begins with; a code that reads as 0 is found only when
 /// every character of `text` is '0'.

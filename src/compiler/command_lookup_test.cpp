@@ -181,3 +181,28 @@ TEST(CommandLookup, LowerWordChangesOnlyCapitals) {
 
 }  // namespace
 }  // namespace olvx
+
+namespace olvx {
+namespace {
+
+TEST(CommandLookup, NumbersWithUnderscoresReadAsRewritten) {
+    // Read without the copy, each agrees with the number that the rewritten token gives.
+    const char* tokens[] = {"1_2",     "#_",     "#0_0",  "\\_1_x", "0_",        "6_5_5_3_7",
+                            "12_ab",   "#_a",    "#0_a",  "9__9",   "1_A_2",     "#1_2_3_4_5",
+                            "\\0_0_0", "#__",    "7_:",   "#x_1",   "4_0_0_0_0", "#_0_x_0",
+                            "3_^_2",   "#2_5_6", "0_0_1", "\\_",    "5_#_5",     "#0_0_0_0_0_0"};
+    for (const char* token : tokens) {
+        const std::string_view text(token);
+        std::array<char, 64> out{};
+        const std::string_view rewritten = rewriteToken(text, out);
+        const bool charCode = isCharCodeMark(static_cast<unsigned char>(text[0]));
+        const CommandLookup expected = numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
+        const CommandLookup found = lookupCommandName(text);
+        EXPECT_EQ(found.found, expected.found) << token;
+        EXPECT_EQ(found.opcode, expected.opcode) << token;
+        EXPECT_EQ(found.value, expected.value) << token;
+    }
+}
+
+}  // namespace
+}  // namespace olvx

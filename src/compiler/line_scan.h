@@ -196,7 +196,8 @@ struct FoldedWord {
 /// Cuts the word that begins at `line[start]`, reading 32 bytes from there: the line buffer
 /// holds them (kTokenReadAhead), and the blank after the line ends every word. Unless the word
 /// is too long, `key` then holds it in lower case, zero-padded, with its length.
-inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
+[[gnu::always_inline]] inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start,
+                                                  CommandKey& key) {
     static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
 #if defined(__SSE2__)
     const __m128i caseBit = _mm_set1_epi8(0x20);

@@ -80,7 +80,7 @@ class Definition {
 
   private:
     /// The key spec in column 1 that `token` is.
-    void readKeySpec(const Token& token);
+    [[gnu::noinline]] void readKeySpec(const Token& token);
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);

@@ -24,7 +24,7 @@ constexpr bool ascendsByBytes() {
 static_assert(ascendsByBytes(), "KeyTable must ascend in byte order, no duplicates");
 
 /// The longest key name: a name is looked up as two 8-byte words, zero bytes after it.
-constexpr std::size_t kLongestKeyName = 16;
+using detail::kLongestKeyName;
 
 constexpr std::size_t longestName() {
     std::size_t longest = 0;
@@ -33,10 +33,7 @@ constexpr std::size_t longestName() {
 }
 static_assert(longestName() <= kLongestKeyName, "a key name fits two words");
 
-struct KeyWords {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-};
+using KeyWords = KeyNameWords;
 
 /// The bytes of `name` (at most kLongestKeyName), little end first, zero after it.
 constexpr KeyWords wordsOf(std::string_view name) {
@@ -60,15 +57,8 @@ constexpr KeyWords wordsOf(std::string_view name) {
     return words;
 }
 
-/// The names by hash: a perfect hash, a slot for every name and no two names in one, found at
-/// compile time, so that a look-up reads one slot, compares two words and the length, and stops.
-constexpr unsigned kKeySlotBits = 12;
-
-constexpr std::size_t keySlotOf(const KeyWords& words, std::size_t length, std::uint64_t seed) {
-    std::uint64_t h =
-        (words.low ^ seed ^ (words.high * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> (64 - kKeySlotBits));
-}
+using detail::keySlotOf;
+constexpr unsigned kKeySlotBits = detail::kKeySlotBits;
 
 struct KeySlots {
     std::uint64_t seed = 0;
@@ -119,23 +109,18 @@ constexpr std::array<std::int16_t, kMaxKeyCode + 1> kCodeIndex = buildCodeIndex(
 
 }  // namespace
 
+namespace detail {
+constexpr std::uint64_t kKeySeed = kKeySlots.seed;
+constexpr std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> kKeySlotEntries =
+    kKeySlots.entry;
+constexpr std::array<KeyNameWords, kKeyCount> kKeyNameWords = kKeySlots.words;
+constexpr std::array<std::uint8_t, kKeyCount> kKeyNameLengths = kKeySlots.lengths;
+}  // namespace detail
+
 int findKey(std::string_view name) {
     if (name.size() > kLongestKeyName) return -1;
     const KeyWords words = wordsOf(name);
     return findKeyWords(KeyNameWords{words.low, words.high}, name.size());
-}
-
-int findKeyWords(const KeyNameWords& name, std::size_t length) {
-    if (length > kLongestKeyName) return -1;
-    const KeyWords words{name.low, name.high};
-    const int index = kKeySlots.entry[keySlotOf(words, length, kKeySlots.seed)] - 1;
-    if (index < 0) return -1;
-    const auto i = static_cast<std::size_t>(index);
-    const KeyWords& found = kKeySlots.words[i];
-    // The length as well as the words, so that a name with a zero byte in it finds nothing.
-    return found.low == words.low && found.high == words.high && kKeySlots.lengths[i] == length
-               ? index
-               : -1;
 }
 
 const KeyEntry* keyByCode(unsigned code) {

@@ -6,10 +6,6 @@
 #include "vocab/letter_case.h"
 
 namespace olvx {
-void resetLabels(LabelTable& labels, JumpTable& jumps) {
-    labels.count = 0;
-    jumps.count = 0;
-}
 
 // Kept a call of its own: the name's bytes, stored one at a time, are compared 16 at a time
 // after it returns, and inlined the loads would wait for the stores.

@@ -53,7 +53,10 @@ struct JumpTable {
 };
 
 /// Empties both tables; called at the start of every definition.
-void resetLabels(LabelTable& labels, JumpTable& jumps);
+inline void resetLabels(LabelTable& labels, JumpTable& jumps) {
+    labels.count = 0;
+    jumps.count = 0;
+}
 
 /// The name as the tables hold it. A name longer than 32 characters (after the ':' is dropped)
 /// is cut, with the warning "Only first 32 characters are significant in labels." at `at`

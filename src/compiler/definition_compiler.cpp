@@ -200,17 +200,39 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
     const std::size_t size = token.text.size();
     std::size_t at = 0;
     do {
-        const std::size_t cut = findUnderscore(spec, at, size);
-        const bool split = cut < size;
+        // The eight bytes at the name's start hold most names and the '_' after them: the name
+        // is cut and folded from them alone; a longer one is looked over further.
         const unsigned char* name = spec + at;
-        const std::size_t nameSize = cut - at;
-        at = split ? cut + 1 : size;
+        std::size_t nameSize = 0;
+        KeyNameWords key;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            std::uint64_t eight;
+            std::memcpy(&eight, name, sizeof eight);
+            const std::uint64_t x = eight ^ ('_' * kOnes);
+            const std::uint64_t zero = (x - kOnes) & ~x & (0x80 * kOnes);
+            const std::size_t left = size - at;
+            const std::size_t first =
+                zero != 0 ? static_cast<std::size_t>(std::countr_zero(zero)) / 8 : 8;
+            if (first < 8 || left <= 8) {
+                nameSize = std::min(first, left);
+                key.low = lowerWord(
+                    nameSize == 8 ? eight : eight & ((std::uint64_t{1} << (8 * nameSize)) - 1));
+            } else {
+                nameSize = findUnderscore(spec, at + 8, size) - at;
+                key = foldKeyName(name, nameSize);
+            }
+        } else {
+            nameSize = findUnderscore(spec, at, size) - at;
+            key = foldKeyName(name, nameSize);
+        }
+        const bool split = at + nameSize < size;
+        at = split ? at + nameSize + 1 : size;
         const auto nameEnd = static_cast<std::uint16_t>(column + nameSize);
 
         // A letter after a first key is a Ctrl key: "^k_d" names ^k and ^d.
-        KeyNameWords key = foldKeyName(name, nameSize);
         std::size_t keySize = nameSize;
-        const bool ctrl = nameSize == 1 && key.low >= 'a' && key.low <= 'z' && result_.keyCount > 0;
+        const bool ctrl = result_.keyCount > 0 && nameSize == 1 && key.low - 'a' < 26u;
         if (ctrl) {
             key.low = '^' | key.low << 8;
             keySize = 2;

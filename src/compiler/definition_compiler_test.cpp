@@ -279,6 +279,11 @@ TEST(DefinitionCompiler, KeySpecs) {
         {"F1_[", {59}, warning(1, 4, "Unknown key <[> skipped.")},
         {"F1_@", {59}, warning(1, 4, "Unknown key <@> skipped.")},
         {"^HOME_Escape", {119, 292}, ""},
+        // Names of 8 and 9 bytes, either side of the '_', and a '^' after one.
+        {"@GreyEnd_@greyhome", {159, 151}, ""},
+        {"@greyhome_@GREYEND", {151, 159}, ""},
+        {"@greyend_^k", {159, 266}, ""},
+        {"@greyen_^k", {266}, warning(1, 1, "Unknown key <@greyen> skipped.")},
         {"F1_@GREYCURSORRIGHT", {59, 157}, ""},
         {"F1_GREYCURSORRIGHTX", {59}, warning(1, 4, "Unknown key <greycursorrightx> skipped.")},
         {"F1_ABCDEFGHIJKLMNOPQ", {59}, warning(1, 4, "Unknown key <abcdefghijklmnopq> skipped.")},

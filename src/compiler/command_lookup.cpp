@@ -95,10 +95,22 @@ CommandLookup lookupLineToken(std::string_view token) {
 }
 
 CommandLookup rewrittenNumberLookup(std::string_view token) {
+    // The token read as numberLookup reads it once rewritten, without the copy: every '_' after
+    // the first byte passed over, and the mark of a code, which becomes '0', dropped. Folding
+    // changes no digit and makes no '0'.
     const bool charCode = isCharCodeMark(static_cast<unsigned char>(token[0]));
-    std::array<char, kMaxLineLength> text;
-    const std::string_view rewritten = rewriteToken(token.substr(0, text.size()), text);
-    return numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
+    std::uint16_t value = 0;
+    bool digits = true;
+    bool zeros = true;
+    for (std::size_t i = charCode ? 1 : 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c == '_' && i > 0) continue;
+        digits = digits && c >= '0' && c <= '9';
+        if (digits)
+            value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+        zeros = zeros && c == '0';
+    }
+    return numberFound(static_cast<std::int16_t>(value), zeros, charCode);
 }
 
 std::string_view rewriteToken(std::string_view token, std::span<char> out) {

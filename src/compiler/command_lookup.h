@@ -3,12 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 
@@ -40,6 +43,56 @@ inline KeyLookup lookupKeyName(std::string_view name) {
     return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
 }
 
+/// Each ASCII capital of the 8 bytes of `word` in lower case, every other byte as it is, all
+/// bytes at once: a byte's high bit is set after adding 0x80 - 'A' to its low 7 bits when it is
+/// 'A' or above, and after adding 0x80 - 'Z' - 1 when it is above 'Z'.
+constexpr std::uint64_t lowerWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low7 = word & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capital = (fromA ^ pastZ) & ~word & (0x80 * kOnes);
+    return word | (capital >> 2);
+}
+
+/// The `size` bytes at `from` in lower case as findKeyWords takes them, zero after them; the
+/// words of a name longer than 16 bytes hold its first 16. Reads 16 bytes from `from`, of which
+/// only the first `size` count.
+inline KeyNameWords foldKeyName(const unsigned char* from, std::size_t size) {
+    KeyNameWords words;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The bytes of each word that lie past the name, cleared. Most names fit the first.
+        auto keep = [](std::size_t bytes) {
+            return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+        };
+        std::memcpy(&words.low, from, sizeof words.low);
+        words.low = lowerWord(words.low & keep(size));
+        if (size > 8) {
+            std::memcpy(&words.high, from + sizeof words.low, sizeof words.high);
+            words.high = lowerWord(words.high & keep(size - 8));
+        }
+    } else {
+        for (std::size_t i = 0; i < std::min<std::size_t>(size, 16); ++i) {
+            const std::uint64_t byte =
+                static_cast<unsigned char>(lowerAscii(static_cast<char>(from[i])));
+            (i < 8 ? words.low : words.high) |= byte << (8 * (i % 8));
+        }
+    }
+    return words;
+}
+
+/// lookupKeyName for a name of `size` bytes that `folded` holds as foldKeyName gives it; `name`,
+/// the bytes as written, is read only when it begins with a digit.
+inline KeyLookup lookupFoldedKeyName(const unsigned char* name, std::size_t size,
+                                     const KeyNameWords& folded) {
+    if (size > 0 && name[0] >= '0' && name[0] <= '9')
+        return KeyLookup{true, static_cast<std::uint16_t>(readNumber(
+                                   std::string_view(reinterpret_cast<const char*>(name), size)))};
+    const int index = findKeyWords(folded, size);
+    if (index < 0) return KeyLookup{};
+    return KeyLookup{true, KeyTable[static_cast<std::size_t>(index)].code};
+}
+
 struct CommandLookup {
     bool found = false;
     std::uint8_t opcode = kOpUnknownCommand;
@@ -54,6 +107,24 @@ constexpr bool isCharCodeMark(unsigned char c) {
 /// Whether `c` begins a number: a repeat count or a character code.
 constexpr bool isNumberStart(unsigned char c) {
     return isCharCodeMark(c) || (c >= '0' && c <= '9');
+}
+
+/// What numberLookup gives for a number read as `value` from characters that were all '0'
+/// (`onlyZeros`; so too when there were none): a repeat count or, with `charCode`, a character
+/// code, found when it is not 0 or when `onlyZeros`. For a reading that makes no text to hand to
+/// numberLookup, which keeps its own form of it: the lookup of nearly every number inlines it.
+inline CommandLookup numberFound(std::int16_t value, bool onlyZeros, bool charCode) {
+    CommandLookup result;
+    if (!charCode) {
+        result.found = true;
+        result.opcode = kOpRepeatCmd;
+        result.value = value;
+    } else if (value != 0 || onlyZeros) {
+        result.found = true;
+        result.opcode = kOpInputCh;
+        result.value = value;
+    }
+    return result;
 }
 
 /// A number written after '#' or '\\' (`charCode`) or as a repeat count: the digits that

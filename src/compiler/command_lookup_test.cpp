@@ -12,6 +12,7 @@
 #include "compiler/line_scan.h"
 #include "vocab/command_table.h"
 #include "vocab/key_table.h"
+#include "vocab/letter_case.h"
 
 namespace olvx {
 namespace {
@@ -125,6 +126,81 @@ TEST(CommandLookup, KeyNamesAndDecimalKeyCodes) {
         if (c.found) {
             EXPECT_EQ(found.code, c.code) << c.name;
         }
+    }
+}
+
+}  // namespace
+}  // namespace olvx
+
+namespace olvx {
+namespace {
+
+/// A key name as a key spec holds it, in any case, among the bytes that follow it on a line.
+KeyLookup lookupWrittenKey(const std::string& written, const std::string& after) {
+    std::string line = written + after;
+    line.resize(written.size() + 16, 'K');  // bytes the fold reads but must not count
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    return lookupFoldedKeyName(bytes, written.size(), foldKeyName(bytes, written.size()));
+}
+
+TEST(CommandLookup, FoldedKeyNamesAgreeWithTheLowerCaseLookup) {
+    // Every key written in capitals, and names at the edges of the fold: the letters next to
+    // 'A' and 'Z', bytes above 127 whose low 7 bits are capitals, 8, 9 and 16 bytes, too long.
+    std::vector<std::string> names;
+    for (const KeyEntry& entry : KeyTable) {
+        std::string upper(entry.name);
+        for (char& c : upper) c = upperAscii(c);
+        names.push_back(upper);
+        names.push_back(std::string(entry.name));
+    }
+    for (const char* name :
+         {"@", "[", "`", "{", "\xC6\xB1", "\xC1", "HOME@", "ctrlhome[", "", "abcdefgh", "ABCDEFGHI",
+          "abcdefghijklmnop", "abcdefghijklmnopq", "0", "300", "65537", "9x", "F1"}) {
+        names.emplace_back(name);
+    }
+    for (const std::string& name : names) {
+        std::string lower = name;
+        for (char& c : lower) c = lowerAscii(c);
+        const KeyLookup expected = lookupKeyName(lower);
+        for (const char* after : {"", "_x", "HOME", "\xFF\xFF"}) {
+            const KeyLookup found = lookupWrittenKey(name, after);
+            EXPECT_EQ(found.found, expected.found) << name << after;
+            EXPECT_EQ(found.code, expected.code) << name << after;
+        }
+    }
+}
+
+TEST(CommandLookup, LowerWordChangesOnlyCapitals) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint64_t>(b);
+        const std::uint64_t word = byte | 0x41ull << 8 | byte << 24 | 0xDAull << 56;
+        const std::uint64_t lower = static_cast<unsigned char>(lowerAscii(static_cast<char>(b)));
+        EXPECT_EQ(lowerWord(word), lower | 0x61ull << 8 | lower << 24 | 0xDAull << 56) << b;
+    }
+}
+
+}  // namespace
+}  // namespace olvx
+
+namespace olvx {
+namespace {
+
+TEST(CommandLookup, NumbersWithUnderscoresReadAsRewritten) {
+    // Read without the copy, each agrees with the number that the rewritten token gives.
+    const char* tokens[] = {"1_2",     "#_",     "#0_0",  "\\_1_x", "0_",        "6_5_5_3_7",
+                            "12_ab",   "#_a",    "#0_a",  "9__9",   "1_A_2",     "#1_2_3_4_5",
+                            "\\0_0_0", "#__",    "7_:",   "#x_1",   "4_0_0_0_0", "#_0_x_0",
+                            "3_^_2",   "#2_5_6", "0_0_1", "\\_",    "5_#_5",     "#0_0_0_0_0_0"};
+    for (const char* token : tokens) {
+        const std::string_view text(token);
+        std::array<char, 64> out{};
+        const std::string_view rewritten = rewriteToken(text, out);
+        const bool charCode = isCharCodeMark(static_cast<unsigned char>(text[0]));
+        const CommandLookup expected = numberLookup(rewritten.substr(charCode ? 1 : 0), charCode);
+        const CommandLookup found = lookupCommandName(text);
+        EXPECT_EQ(found.found, expected.found) << token;
+        EXPECT_EQ(found.opcode, expected.opcode) << token;
+        EXPECT_EQ(found.value, expected.value) << token;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "compiler/definition_compiler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "compiler/line_scan.h"
 #include "compiler/utf8_strings.h"
@@ -78,13 +80,15 @@ class Definition {
 
   private:
     /// The key spec in column 1 that `token` is.
-    void readKeySpec(const Token& token);
+    [[gnu::noinline]] void readKeySpec(const Token& token);
     void quotedString(std::uint8_t quote);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
     /// Inline, so that the token's place is not read back from memory just after it was
     /// written there.
-    [[gnu::always_inline]] inline void wordItem(const Token& token);
+    /// `folded`, when there is one, is the word folded as foldWord leaves it.
+    [[gnu::always_inline]] inline void wordItem(const Token& token,
+                                                const CommandKey* folded = nullptr);
     void noteUtf8(std::span<const std::uint8_t> run);
     /// Returns true when the item went in (or was passed over) without a message.
     [[gnu::always_inline]] inline bool commandItem(std::string_view text, Position at,
@@ -155,50 +159,114 @@ class Definition {
     bool isCurrCharPending_ = false;
     bool jumpPending_ = false;
     std::uint16_t operandPosition_ = 0;
+    /// One more than the line count of the line whose bytes from its first string on are all
+    /// ASCII, or 0.
+    std::uint32_t asciiLine_ = 0;
     /// The word takeTokens folds: foldWord writes every byte of it that the lookup reads, so
     /// that it is made once for all the words of the definition.
     CommandKey wordKey_;
 };
 
+/// The index of the first '_' of the `size` bytes of `spec` from `at` on, or `size`. The line
+/// may be read 32 bytes past any of them, and key names are short: eight bytes at a time, not a
+/// call of memchr. A byte is zero after the xor with '_' when it is one, and the lowest byte that
+/// subtracting one from each borrows out of is the first such.
+inline std::size_t findUnderscore(const unsigned char* spec, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at < size; at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, spec + at, sizeof eight);
+            const std::uint64_t x = eight ^ ('_' * kOnes);
+            const std::uint64_t zero = (x - kOnes) & ~x & (0x80 * kOnes);
+            if (zero != 0)
+                return std::min(size, at + static_cast<std::size_t>(std::countr_zero(zero)) / 8);
+        }
+        return size;
+    }
+    while (at < size && spec[at] != '_') ++at;
+    return at;
+}
+
 template <bool kObserved>
 void Definition<kObserved>::readKeySpec(const Token& token) {
     if constexpr (kObserved) observer_->definitionBegins();
-    std::span<char> spec = std::span(state_.scratch).first(token.text.size());
-    std::transform(token.text.begin(), token.text.end(), spec.begin(), lowerAscii);
     result_.keyAt = token.at;
     std::uint16_t column = token.at.column;
 
-    std::string_view rest(spec.data(), spec.size());
+    // The names are folded where the line holds them: the line buffer may be read 32 bytes
+    // past any byte of the line, and a name is folded from the 16 bytes at its start.
+    const auto* spec = reinterpret_cast<const unsigned char*>(token.text.data());
+    const std::size_t size = token.text.size();
+    std::size_t at = 0;
     do {
-        // Key names are short: a loop, not a call of memchr.
-        std::size_t cut = 0;
-        while (cut < rest.size() && rest[cut] != '_') ++cut;
-        const bool split = cut < rest.size();
-        std::string_view name = rest.substr(0, cut);
-        rest = split ? rest.substr(cut + 1) : std::string_view{};
-        const auto nameEnd = static_cast<std::uint16_t>(column + name.size());
+        // The eight bytes at the name's start hold most names and the '_' after them: the name
+        // is cut and folded from them alone; a longer one is looked over further.
+        const unsigned char* name = spec + at;
+        std::size_t nameSize = 0;
+        KeyNameWords key;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            std::uint64_t eight;
+            std::memcpy(&eight, name, sizeof eight);
+            const std::uint64_t x = eight ^ ('_' * kOnes);
+            const std::uint64_t zero = (x - kOnes) & ~x & (0x80 * kOnes);
+            const std::size_t left = size - at;
+            const std::size_t first =
+                zero != 0 ? static_cast<std::size_t>(std::countr_zero(zero)) / 8 : 8;
+            if (first < 8 || left <= 8) {
+                nameSize = std::min(first, left);
+                key.low = lowerWord(
+                    nameSize == 8 ? eight : eight & ((std::uint64_t{1} << (8 * nameSize)) - 1));
+            } else {
+                nameSize = findUnderscore(spec, at + 8, size) - at;
+                key = foldKeyName(name, nameSize);
+            }
+        } else {
+            nameSize = findUnderscore(spec, at, size) - at;
+            key = foldKeyName(name, nameSize);
+        }
+        const bool split = at + nameSize < size;
+        at = split ? at + nameSize + 1 : size;
+        const auto nameEnd = static_cast<std::uint16_t>(column + nameSize);
 
         // A letter after a first key is a Ctrl key: "^k_d" names ^k and ^d.
-        std::array<char, 2> ctrlName{'^', name.empty() ? '\0' : name[0]};
-        std::string_view key = name;
-        if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z' && result_.keyCount > 0)
-            key = std::string_view(ctrlName.data(), ctrlName.size());
+        std::size_t keySize = nameSize;
+        const bool ctrl = result_.keyCount > 0 && nameSize == 1 && key.low - 'a' < 26u;
+        if (ctrl) {
+            key.low = '^' | key.low << 8;
+            keySize = 2;
+        }
 
+        constexpr std::uint64_t kMain = 'm' | 'a' << 8 | 'i' << 16 | std::uint64_t{'n'} << 24;
         KeyLookup found;
-        if (key == "main") {
-            if constexpr (kObserved) note(ReadKind::UnknownName, column, name.size());
+        if (keySize == 4 && key.low == kMain) {
+            if constexpr (kObserved) note(ReadKind::UnknownName, column, nameSize);
             warn(DiagnosticCode::MainNotValid, "<Main> not valid in external macros, skipped.",
                  nameEnd);
-        } else if (found = lookupKeyName(key); found.found) {
-            if constexpr (kObserved) note(ReadKind::KeyName, column, name.size(), found.code);
+        } else if (found = lookupFoldedKeyName(name, keySize, key); found.found) {
+            if constexpr (kObserved) note(ReadKind::KeyName, column, nameSize, found.code);
             keyFound_ = true;
             result_.keys[static_cast<std::size_t>(result_.keyCount++)] = found.code;
         } else {
-            if (kObserved && !name.empty()) note(ReadKind::UnknownName, column, name.size());
-            if (reporter_.showsWarning())
+            if (kObserved && nameSize != 0) note(ReadKind::UnknownName, column, nameSize);
+            if (reporter_.showsWarning()) {
+                // The message quotes the name in lower case, as it was looked up.
+                std::span<char> text = std::span(state_.scratch).first(keySize);
+                if (ctrl) {
+                    text[0] = '^';
+                    text[1] = lowerAscii(static_cast<char>(name[0]));
+                } else {
+                    std::transform(name, name + nameSize, text.begin(), [](unsigned char c) {
+                        return lowerAscii(static_cast<char>(c));
+                    });
+                }
                 warn(DiagnosticCode::UnknownKey,
-                     MessageText{"Unknown key <", key, "> skipped."}.view(),
-                     name.empty() ? std::uint16_t{0} : nameEnd);
+                     MessageText{"Unknown key <", std::string_view(text.data(), text.size()),
+                                 "> skipped."}
+                         .view(),
+                     nameSize == 0 ? std::uint16_t{0} : nameEnd);
+            }
         }
         if (split) {
             if constexpr (kObserved) note(ReadKind::Punctuation, nameEnd, 1);
@@ -206,9 +274,9 @@ void Definition<kObserved>::readKeySpec(const Token& token) {
             column = static_cast<std::uint16_t>(nameEnd + 1);
             reader_.setColumn(column);
         }
-    } while (!rest.empty() && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
-    if (!rest.empty()) {
-        if constexpr (kObserved) note(ReadKind::Skipped, column, rest.size());
+    } while (at < size && static_cast<std::size_t>(result_.keyCount) < kMaxKeys);
+    if (at < size) {
+        if constexpr (kObserved) note(ReadKind::Skipped, column, size - at);
         warn(DiagnosticCode::TooManyKeys, "Too many keys in definition.", endOf(token));
     }
 }
@@ -280,6 +348,9 @@ bool Definition<kObserved>::takeTokens() {
                 // that continues none; else the next line is read, as cutToken and bodyToken
                 // would have passed over it.
                 if (!reader_.continued() && reader_.position().column == 1) return true;
+                // The empty lines that follow it are passed over alike, unless one may end the
+                // definition: the one after a line that a token in column 1 continues.
+                if (reader_.position().column != 1) reader_.passEmptyLines();
                 continue;
             }
             if (mayBeginDefinition(line[0])) return true;
@@ -296,7 +367,8 @@ bool Definition<kObserved>::takeTokens() {
             if (word.tooLong || jumpPending_ || line[at - 1] == kLabelMark) {
                 reader_.tookTokens(at, column);
                 took = false;
-                wordItem(Token{TokenKind::Word, text, reader_.position()});
+                wordItem(Token{TokenKind::Word, text, reader_.position()},
+                         word.tooLong ? nullptr : &key);
             } else {
                 took = true;
                 const Position where{lineNumber, column};
@@ -373,8 +445,16 @@ void Definition<kObserved>::quotedString(std::uint8_t quote) {
                 emitByte(character);
             }
         } else {
-            closed = reader_.readString(quote, [this](std::span<const std::uint8_t> run) {
-                if (!state_.utf8Noted) noteUtf8(run);
+            // Most lines are ASCII: the rest of the line is looked over once, from its first
+            // string on, and its strings are then not looked at for UTF-8 again.
+            if (!state_.utf8Noted && asciiLine_ != reader_.lineCount() + 1u) {
+                const std::size_t at = reader_.scanIndex();
+                if (!line_scan::hasHighByte(reader_.lineBytes() + at, reader_.lineSize() - at))
+                    asciiLine_ = reader_.lineCount() + 1u;
+            }
+            const bool ascii = asciiLine_ == reader_.lineCount() + 1u;
+            closed = reader_.readString(quote, [this, ascii](std::span<const std::uint8_t> run) {
+                if (!ascii && !state_.utf8Noted) noteUtf8(run);
                 emitLiterals(run);
             });
         }
@@ -445,19 +525,31 @@ bool Definition<kObserved>::currentCharString(std::uint8_t quote) {
 }
 
 template <bool kObserved>
-inline void Definition<kObserved>::wordItem(const Token& token) {
-    if (jumpPending_) {
-        // Whatever it looks like, the token after a jump names its label.
-        note(ReadKind::LabelRef, token.at.column, token.text.size());
-        recordJump(reporter_, state_.labels, state_.jumps, token.text, operandPosition_, token.at,
-                   endOf(token));
-        jumpPending_ = false;
-        return;
-    }
-    if (static_cast<std::uint8_t>(token.text.back()) == kLabelMark) {
-        note(ReadKind::LabelDef, token.at.column, token.text.size());
-        enterLabel(reporter_, token.at, state_.labels, token.text,
-                   static_cast<std::int16_t>(result_.length), endOf(token));
+inline void Definition<kObserved>::wordItem(const Token& token, const CommandKey* folded) {
+    const bool label = static_cast<std::uint8_t>(token.text.back()) == kLabelMark;
+    if (jumpPending_ || label) {
+        LabelName name;
+        if (folded != nullptr) {
+            // The word in lower case, zero-padded, shorter than a label name may be: the name
+            // as the tables hold it, once a ':' at its end is dropped.
+            static_assert(CommandKey::kSize == kMaxLabelNameLength);
+            std::memcpy(name.text.data(), folded->bytes.data(), name.text.size());
+            name.length = static_cast<std::uint8_t>(folded->length);
+            if (label) name.text[--name.length] = '\0';
+        } else {
+            name = normalizeLabelName(reporter_, token.at, token.text, endOf(token));
+        }
+        if (jumpPending_) {
+            // Whatever it looks like, the token after a jump names its label.
+            note(ReadKind::LabelRef, token.at.column, token.text.size());
+            recordJump(reporter_, state_.labels, state_.jumps, name, operandPosition_, token.at,
+                       endOf(token));
+            jumpPending_ = false;
+        } else {
+            note(ReadKind::LabelDef, token.at.column, token.text.size());
+            enterLabel(reporter_, token.at, state_.labels, name,
+                       static_cast<std::int16_t>(result_.length), endOf(token));
+        }
         return;
     }
     commandItem(token.text, token.at, lookupLineToken(token.text));
@@ -486,6 +578,41 @@ inline bool Definition<kObserved>::commandItem(std::string_view text, Position a
             body_[result_.length] = kOpInputCh;  // a character code: InputCh and its byte
             body_[result_.length + 1u] = static_cast<std::uint8_t>(command.value);
             result_.length = static_cast<std::uint16_t>(result_.length + 2);
+            return true;
+        }
+        std::uint8_t* out = body_.data() + result_.length;
+        if (isJumpOpcode(command.opcode) && room >= 3) {
+            // A jump: its opcode and the placeholder of its offset, which its label fixes up.
+            out[0] = command.opcode;
+            out[1] = static_cast<std::uint8_t>(kJumpPlaceholder & 0xFF);
+            out[2] = static_cast<std::uint8_t>(kJumpPlaceholder >> 8);
+            operandPosition_ = static_cast<std::uint16_t>(result_.length + 1);
+            result_.length = static_cast<std::uint16_t>(result_.length + 3);
+            jumpPending_ = true;
+            return true;
+        }
+        if (command.opcode == kOpIsCurrChar && room > 0) {
+            out[0] = kOpIsCurrChar;  // its character follows
+            result_.length = static_cast<std::uint16_t>(result_.length + 1);
+            isCurrCharPending_ = true;
+            return true;
+        }
+        // A count in range (the body holds one less than the number written), with room for
+        // four digits: RepeatCmd, InputCh and each digit, Return.
+        if (command.opcode == kOpRepeatCmd && command.value > kMinRepeatCount &&
+            command.value <= kMaxRepeatCount + 1 && room >= 10) {
+            const int count = command.value - 1;
+            std::size_t n = 0;
+            out[n++] = kOpRepeatCmd;
+            for (const int place : {1000, 100, 10}) {
+                if (count < place) continue;
+                out[n++] = kOpInputCh;
+                out[n++] = static_cast<std::uint8_t>('0' + count / place % 10);
+            }
+            out[n++] = kOpInputCh;
+            out[n++] = static_cast<std::uint8_t>('0' + count % 10);
+            out[n++] = kOpReturn;
+            result_.length = static_cast<std::uint16_t>(result_.length + n);
             return true;
         }
     }
@@ -636,7 +763,9 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
     if (reader.textUsedUp()) return reporter.runIsGood();
 
     Definition<kObserved> definition(state, body, result);
-    Token token = reader.nextToken(false);
+    Token token = reader.nextKeySpecToken();
+    // The reader was left at the start of the line that begins the next definition.
+    bool atNextKeySpec = false;
     while (!definition.done() && reporter.runIsGood()) {
         if (definition.keyFound())
             definition.bodyToken(token);
@@ -651,12 +780,23 @@ bool readDefinition(CompilerState& state, std::span<std::uint8_t> body,
                 definition.finish();
                 break;
             }
+            if constexpr (!kObserved) {
+                // A line that is not the last, handed back fresh, ends the body: the reader is
+                // left at its start, as cutting its first token and going back to it would.
+                if (freshLine && !reader.onLastLine() && reporter.runIsGood()) {
+                    reader.tookTokens(0, 1);
+                    atNextKeySpec = true;
+                    break;
+                }
+            }
         }
         token = freshLine ? reader.cutToken(true) : reader.nextToken(definition.keyFound());
     }
-    finishJumps(reporter, reader.position(), state.labels, state.jumps, definition.jumpPending(),
-                body.first(result.length));
-    if (!reader.textUsedUp()) reader.rewindTo(reader.position().column);
+    // A body without jumps has nothing to fix up, nor a jump without its label.
+    if (state.jumps.count != 0 || definition.jumpPending())
+        finishJumps(reporter, reader.position(), state.labels, state.jumps,
+                    definition.jumpPending(), body.first(result.length));
+    if (!atNextKeySpec && !reader.textUsedUp()) reader.rewindTo(reader.position().column);
     return reporter.runIsGood();
 }
 

@@ -188,6 +188,12 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
         {"CursorUp CursorDown\n  Escape #13", 4, bytes({6, 3, 118, 40}),
          error(2, 10, "Macro too long!")},
         {"5", 4, bytes({159, 40, '4', 44}), ""},
+        {"10000", 10, bytes({159, 40, '9', 40, '9', 40, '9', 40, '9', 44}), ""},
+        {"10000", 9, bytes({159, 40, '9', 40, '9', 40, '9', 40, '9'}),
+         error(1, 4, "Macro too long!")},
+        {"a: CursorUp Jump a", 4, bytes({6, 158, 0xFE, 0xFF}), ""},
+        {"CursorUp isCurrChar", 2, bytes({6, 200}), ""},
+        {"CursorUp isCurrChar", 1, bytes({6}), error(1, 13, "Macro too long!")},
         {"11", 4, bytes({159, 40, '1', 40}),
          error(1, 4, "Macro too long!") + error(1, 4, "Macro too long!")},
         // The jump was never followed by its label token: no label warning after the error.
@@ -204,6 +210,44 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
         EXPECT_EQ(compiled.body, c.body) << c.items;
         EXPECT_EQ(h.console(), "." + c.messages) << c.items;
         EXPECT_EQ(compiled.good, c.messages.empty()) << c.items;
+    }
+}
+
+TEST(DefinitionCompiler, TheUtf8NoteNamesTheFirstCharacterInAString) {
+    struct NoteSink : DiagnosticSink {
+        std::vector<Position> notes;
+        void report(const Message&) override {}
+        void note(std::string_view, Position at) override { notes.push_back(at); }
+    };
+    struct Case {
+        const char* text;
+        std::vector<Position> notes;
+    };
+    const Case cases[] = {
+        {"f1 \"abc\" \"x\xC3\xA9\"\n", {{1, 12}}},
+        {"f1 \"abc\" 'd'\n   \"\xC3\xA9\"\n", {{2, 5}}},
+        {"f1 \"\xFF\xC3\xA9\" \"\xC3\xA9\"\n", {{1, 6}}},
+        // Bytes above 127 outside strings, or no character of more than one byte.
+        {"f1 \"abc\" * \xC3\xA9\n", {}},
+        {"f1 \"ab\" \xC3\xA9 \"cd\"\n", {}},
+        {"f1 \"\xC3\" \"\xA9\" \"\xFF\"\n", {}},
+        {"f1 \"a\"\"\xC3\xA9\"\n", {{1, 8}}},
+    };
+    for (const Case& c : cases) {
+        NoteSink sink;
+        Reporter reporter(sink);
+        MemorySource source{std::string_view(c.text)};
+        CompilerState state(source, reporter);
+        state.reader.startSource();
+        std::array<std::uint8_t, 100> body{};
+        CompiledDefinition result;
+        while (reporter.runIsGood() && !state.reader.textUsedUp())
+            compileDefinition(state, body, result);
+        ASSERT_EQ(sink.notes.size(), c.notes.size()) << c.text;
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(sink.notes[i].line, c.notes[i].line) << c.text;
+            EXPECT_EQ(sink.notes[i].column, c.notes[i].column) << c.text;
+        }
     }
 }
 
@@ -228,6 +272,21 @@ TEST(DefinitionCompiler, KeySpecs) {
         {"f1__x", {59, 279}, warning(1, 4, "Unknown key <> skipped.")},
         {"x_f1", {59}, warning(1, 1, "Unknown key <x> skipped.")},
         {"main_f2", {60}, warning(1, 1, "<Main> not valid in external macros, skipped.")},
+        {"MaIn_F2", {60}, warning(1, 1, "<Main> not valid in external macros, skipped.")},
+        {"mains_f2", {60}, warning(1, 1, "Unknown key <mains> skipped.")},
+        {"ZZ_F1", {59}, warning(1, 1, "Unknown key <zz> skipped.")},
+        {"F1_X", {59, 279}, ""},
+        {"F1_[", {59}, warning(1, 4, "Unknown key <[> skipped.")},
+        {"F1_@", {59}, warning(1, 4, "Unknown key <@> skipped.")},
+        {"^HOME_Escape", {119, 292}, ""},
+        // Names of 8 and 9 bytes, either side of the '_', and a '^' after one.
+        {"@GreyEnd_@greyhome", {159, 151}, ""},
+        {"@greyhome_@GREYEND", {151, 159}, ""},
+        {"@greyend_^k", {159, 266}, ""},
+        {"@greyen_^k", {266}, warning(1, 1, "Unknown key <@greyen> skipped.")},
+        {"F1_@GREYCURSORRIGHT", {59, 157}, ""},
+        {"F1_GREYCURSORRIGHTX", {59}, warning(1, 4, "Unknown key <greycursorrightx> skipped.")},
+        {"F1_ABCDEFGHIJKLMNOPQ", {59}, warning(1, 4, "Unknown key <abcdefghijklmnopq> skipped.")},
     };
     for (const Case& c : cases) {
         testing::SourceHarness h;

@@ -6,10 +6,6 @@
 #include "vocab/letter_case.h"
 
 namespace olvx {
-void resetLabels(LabelTable& labels, JumpTable& jumps) {
-    labels.count = 0;
-    jumps.count = 0;
-}
 
 // Kept a call of its own: the name's bytes, stored one at a time, are compared 16 at a time
 // after it returns, and inlined the loads would wait for the stores.
@@ -43,7 +39,12 @@ int findLabel(const LabelTable& labels, std::string_view name) {
 
 std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
                          std::int16_t position, std::uint16_t endColumn) {
-    LabelName normal = normalizeLabelName(reporter, at, name, endColumn);
+    return enterLabel(reporter, at, labels, normalizeLabelName(reporter, at, name, endColumn),
+                      position, endColumn);
+}
+
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels,
+                         const LabelName& normal, std::int16_t position, std::uint16_t endColumn) {
     int found = findLabel(labels, normal);
     if (found >= 0) {
         LabelEntry& entry = labels.entries[static_cast<std::size_t>(found)];
@@ -69,6 +70,12 @@ std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, st
 }
 
 void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
+                std::uint16_t operandPosition, Position at, std::uint16_t endColumn) {
+    recordJump(reporter, labels, jumps, normalizeLabelName(reporter, at, name, endColumn),
+               operandPosition, at, endColumn);
+}
+
+void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, const LabelName& name,
                 std::uint16_t operandPosition, Position at, std::uint16_t endColumn) {
     std::uint16_t label = enterLabel(reporter, at, labels, name, kUndefinedLabel, endColumn);
     if (jumps.count >= kMaxJumps) {

@@ -53,7 +53,10 @@ struct JumpTable {
 };
 
 /// Empties both tables; called at the start of every definition.
-void resetLabels(LabelTable& labels, JumpTable& jumps);
+inline void resetLabels(LabelTable& labels, JumpTable& jumps) {
+    labels.count = 0;
+    jumps.count = 0;
+}
 
 /// The name as the tables hold it. A name longer than 32 characters (after the ':' is dropped)
 /// is cut, with the warning "Only first 32 characters are significant in labels." at `at`
@@ -73,12 +76,18 @@ int findLabel(const LabelTable& labels, const LabelName& name);
 /// ends before `endColumn`.
 std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, std::string_view name,
                          std::int16_t position, std::uint16_t endColumn = 0);
+/// enterLabel for a name as normalizeLabelName gives it.
+std::uint16_t enterLabel(Reporter& reporter, Position at, LabelTable& labels, const LabelName& name,
+                         std::int16_t position, std::uint16_t endColumn);
 
 /// Notes a jump whose offset bytes start at `operandPosition`, to the label `name` written at
 /// `at`. The label is entered even when the jump is dropped ("Too many jumps--ignored."); a
 /// dropped jump keeps its placeholder.
 void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, std::string_view name,
                 std::uint16_t operandPosition, Position at, std::uint16_t endColumn = 0);
+/// recordJump for a name as normalizeLabelName gives it.
+void recordJump(Reporter& reporter, LabelTable& labels, JumpTable& jumps, const LabelName& name,
+                std::uint16_t operandPosition, Position at, std::uint16_t endColumn);
 
 /// Ends a definition: warns "Label missing--jump ignored." at `here` when `jumpPending` and the
 /// run is good, then writes every jump's offset (label position less operand position, in 16 bits)

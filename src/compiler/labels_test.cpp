@@ -43,6 +43,16 @@ TEST(Labels, OffsetsLeadForwardAndBack) {
         {"whatever follows a jump is its label", "f1 Jump 12 CursorUp 12:\n", bytes({158, 3, 0, 6}),
          "."},
         {"a used label ending in ':'", "f1 Jump x: CursorUp x:\n", bytes({158, 3, 0, 6}), "."},
+        // A word of 31 bytes is looked up folded, its label of 32 bytes with the ':' as written.
+        {"names of 31 characters",
+         "f1 Jump " + std::string(31, 'Q') + " CursorUp " + std::string(31, 'q') + ":\n",
+         bytes({158, 3, 0, 6}), "."},
+        {"names of 30 characters",
+         "f1 Jump " + std::string(30, 'q') + " CursorUp " + std::string(30, 'Q') + ":\n",
+         bytes({158, 3, 0, 6}), "."},
+        {"underscores are part of the name", "f1 Jump My_Loop CursorUp my_loop: Jump myloop\n",
+         bytes({158, 3, 0, 6, 158, 2, 0}),
+         "." + warning(1, 40, "Label <myloop> not found--jump ignored.")},
         {"the worked example",
          "f9 MacroBegin BegLine \"Hi, \"\"you\"\"\" #13\n"
          "   again: isCurrChar 'x' JTrue done\n"

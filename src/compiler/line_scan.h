@@ -52,9 +52,21 @@ constexpr std::array<CharClass, 256> buildCharClasses() {
 inline constexpr std::array<CharClass, 256> kCharClasses = buildCharClasses();
 
 /// Trailing characters of these classes are not part of a line.
-inline bool isTrimmed(std::uint8_t byte) {
-    CharClass c = kCharClasses[byte];
+constexpr bool trimmedClass(CharClass c) {
     return c == CharClass::Blank || c == CharClass::LineFeed || c == CharClass::EndMark;
+}
+
+constexpr std::array<bool, 256> buildTrimmed() {
+    std::array<bool, 256> trimmed{};
+    for (std::size_t b = 0; b < 256; ++b) trimmed[b] = trimmedClass(kCharClasses[b]);
+    return trimmed;
+}
+
+inline constexpr std::array<bool, 256> kTrimmed = buildTrimmed();
+
+/// Whether a trailing `byte` is no part of a line: one look in a table.
+inline bool isTrimmed(std::uint8_t byte) {
+    return kTrimmed[byte];
 }
 
 /// The index of the first byte from `at` on that is not a word character. The blank after the
@@ -109,6 +121,27 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
 #endif
 }
 
+/// The index of the first blank from `at` on: the end of a key-spec token. The blank after the
+/// line stops it; with SSE2 it reads 16 bytes at a time, past the blank at most 15 of them.
+inline std::size_t endOfNonBlanks(const std::uint8_t* line, std::size_t at) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // 0, TAB, 11 to 13, space and 255.
+        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
+        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
+        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
+        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(blank));
+        if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#else
+    while (kCharClasses[line[at]] != CharClass::Blank) ++at;
+    return at;
+#endif
+}
+
 /// The index of the first `byte` of `line` from `at` on, or `end` when none comes before it.
 /// With SSE2 it reads 16 bytes at a time, which the room after the line must allow.
 inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::size_t at,
@@ -130,6 +163,22 @@ inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::si
 #endif
 }
 
+/// Whether any of the `n` bytes at `bytes` is above 127. With SSE2 it reads 16 bytes at a time,
+/// past the last of them at most 15, which the room after the line must allow.
+inline bool hasHighByte(const std::uint8_t* bytes, std::size_t n) {
+#if defined(__SSE2__)
+    for (std::size_t at = 0; at < n; at += 16) {
+        auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
+        if (n - at < 16) high &= (1u << (n - at)) - 1;
+        if (high != 0) return true;
+    }
+    return false;
+#else
+    return std::any_of(bytes, bytes + n, [](std::uint8_t b) { return b >= 0x80; });
+#endif
+}
+
 /// The lower-case form of an ASCII letter, any other byte as it is, without a branch.
 constexpr unsigned char foldByte(unsigned char c) {
     return static_cast<unsigned char>(c | (static_cast<unsigned>(c - 'A') < 26u ? 0x20 : 0));
@@ -147,15 +196,16 @@ struct FoldedWord {
 /// Cuts the word that begins at `line[start]`, reading 32 bytes from there: the line buffer
 /// holds them (kTokenReadAhead), and the blank after the line ends every word. Unless the word
 /// is too long, `key` then holds it in lower case, zero-padded, with its length.
-inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandKey& key) {
+[[gnu::always_inline]] inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start,
+                                                  CommandKey& key) {
     static_assert(CommandKey::kSize == 32 && kTokenReadAhead >= 32);
 #if defined(__SSE2__)
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
     const __m128i caseBit = _mm_set1_epi8(0x20);
-    // A byte b lies in [lo, lo + span] when b - lo, without sign, is at most span.
-    auto within = [](__m128i b, char lo, char span) {
-        const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(lo));
-        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+    // A byte b lies in [lo, lo + span] when b + 0x80 - lo, taken as signed, is below
+    // -128 + span + 1: two instructions a range.
+    auto within = [](__m128i b, int lo, int span) {
+        const __m128i shifted = _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+        return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + span + 1)), shifted);
     };
     struct Half {
         __m128i folded;
@@ -174,27 +224,32 @@ inline FoldedWord foldWord(const std::uint8_t* line, std::size_t start, CommandK
             static_cast<unsigned>(_mm_movemask_epi8(word)),
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))))};
     };
-    const Half a = half(low);
+    // 16 bytes read from kKeepMask + 16 - n keep the first n bytes of 16 and clear the rest.
+    static constexpr std::array<std::uint8_t, 32> kKeepMask = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    auto keep = [](std::size_t n) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepMask.data() + 16 - n));
+    };
+    const Half a = half(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start)));
     FoldedWord result;
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     std::size_t length = 0;
     unsigned underscores = 0;
     if (a.word != 0xFFFFu) {
         // Most words end within their first 16 bytes: the second 16 are zeros in the key.
         length = static_cast<std::size_t>(std::countr_one(a.word));
         underscores = a.underscore & ((1u << length) - 1);
-        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)), index);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()),
-                         _mm_and_si128(a.folded, keep));
+                         _mm_and_si128(a.folded, keep(length)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16), _mm_setzero_si128());
     } else {
         const Half b = half(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + 16)));
         length = 16 + static_cast<std::size_t>(std::countr_one(b.word));  // at most 32
         underscores = a.underscore | ((b.underscore & ((1u << (length - 16)) - 1)) << 16);
-        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length - 16)), index);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data()), a.folded);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(key.bytes.data() + 16),
-                         _mm_and_si128(b.folded, keep));
+                         _mm_and_si128(b.folded, keep(length - 16)));
     }
     result.length = length;
     result.tooLong = length >= 32;

@@ -21,9 +21,9 @@ using line_scan::kCharClasses;
 struct Line {
     explicit Line(const std::string& text) {
         bytes.fill(0xAA);
-        std::copy(text.begin(), text.end(), bytes.begin());
-        bytes[text.size()] = ' ';
-        size = text.size();
+        size = std::min(text.size(), bytes.size() - 1 - kTokenReadAhead);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), bytes.begin());
+        bytes[size] = ' ';
     }
     std::array<std::uint8_t, 1001 + 1 + kTokenReadAhead> bytes{};
     std::size_t size = 0;
@@ -48,6 +48,12 @@ TEST(LineScan, WordsAndBlanksEndWhereTheClassesSay) {
             const std::size_t blankEnd = kCharClasses[byte] == CharClass::Blank ? 40 : place;
             ASSERT_EQ(line_scan::endOfWord(w.bytes.data(), 0), wordEnd) << b << " at " << place;
             ASSERT_EQ(line_scan::endOfBlanks(s.bytes.data(), 0), blankEnd) << b << " at " << place;
+            std::string nonBlanks(40, 'x');
+            nonBlanks[place] = static_cast<char>(byte);
+            Line n(nonBlanks);
+            const std::size_t nonBlankEnd = kCharClasses[byte] == CharClass::Blank ? place : 40;
+            ASSERT_EQ(line_scan::endOfNonBlanks(n.bytes.data(), 0), nonBlankEnd)
+                << b << " at " << place;
         }
     }
 }
@@ -85,17 +91,40 @@ TEST(LineScan, AWordIsCutAndFoldedInOnePass) {
         for (std::size_t i = word.length; i < CommandKey::kSize; ++i)
             EXPECT_EQ(key.bytes[i], 0) << c.text << " byte " << i;
     }
-    // Every byte after a letter: folded as lowerAscii folds it, or the end of the word.
-    for (int b = 0; b < 256; ++b) {
-        Line line(std::string("q") + static_cast<char>(b) + "q");
-        CommandKey key;
-        const line_scan::FoldedWord word = line_scan::foldWord(line.bytes.data(), 0, key);
-        const auto byte = static_cast<std::uint8_t>(b);
-        ASSERT_EQ(word.length, isWord(byte) ? 3u : 1u) << b;
-        if (isWord(byte)) {
-            EXPECT_EQ(key.bytes[1], b >= 'A' && b <= 'Z' ? b + 32 : b) << b;
-            EXPECT_EQ(word.underscore, b == '_') << b;
+    // Every byte after letters, in the first 16 bytes and in the second: folded as lowerAscii
+    // folds it, or the end of the word.
+    for (const std::size_t place : {1u, 17u}) {
+        for (int b = 0; b < 256; ++b) {
+            Line line(std::string(place, 'Q') + static_cast<char>(b) + "q");
+            CommandKey key;
+            const line_scan::FoldedWord word = line_scan::foldWord(line.bytes.data(), 0, key);
+            const auto byte = static_cast<std::uint8_t>(b);
+            ASSERT_EQ(word.length, isWord(byte) ? place + 2 : place) << b << " at " << place;
+            EXPECT_EQ(key.bytes[place - 1], 'q') << b << " at " << place;
+            if (isWord(byte)) {
+                EXPECT_EQ(key.bytes[place], b >= 'A' && b <= 'Z' ? b + 32 : b) << b;
+                EXPECT_EQ(word.underscore, b == '_') << b << " at " << place;
+            } else {
+                EXPECT_EQ(key.bytes[place], 0) << b << " at " << place;
+            }
         }
+    }
+}
+
+TEST(LineScan, HighBytesAreFoundOnlyWithinTheRun) {
+    // A byte above 127 at every place of runs of every length up to 40, and just after them.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        for (std::size_t place = 0; place <= n; ++place) {
+            for (const int b : {0x80, 0xC3, 0xFF}) {
+                std::string text(n + 1, 'a');
+                text[place] = static_cast<char>(b);
+                Line line(text);
+                EXPECT_EQ(line_scan::hasHighByte(line.bytes.data(), n), place < n)
+                    << n << " " << place << " " << b;
+            }
+        }
+        Line ascii(std::string(n, '\x7F'));
+        EXPECT_FALSE(line_scan::hasHighByte(ascii.bytes.data(), n)) << n;
     }
 }
 

@@ -8,40 +8,9 @@
 #include "compiler/line_scan.h"
 
 namespace olvx {
-namespace {
 
-using line_scan::endOfBlanks;
-using line_scan::endOfWord;
 using line_scan::isTrimmed;
 using line_scan::kCharClasses;
-
-constexpr TokenKind kindOf(std::uint8_t first, bool wordMode) {
-    switch (first) {
-        case '"':
-        case '\'':
-            return TokenKind::Quote;
-        case '*':
-            return TokenKind::Comment;
-        default:
-            break;
-    }
-    if (!wordMode) return TokenKind::Word;
-    return kCharClasses[first] == CharClass::Word ? TokenKind::Word : TokenKind::Other;
-}
-
-/// The kind of a token by its first byte, in key-spec mode (row 0) and word mode (row 1).
-constexpr std::array<std::array<TokenKind, 256>, 2> buildTokenKinds() {
-    std::array<std::array<TokenKind, 256>, 2> kinds{};
-    for (int b = 0; b < 256; ++b) {
-        kinds[0][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), false);
-        kinds[1][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), true);
-    }
-    return kinds;
-}
-
-constexpr std::array<std::array<TokenKind, 256>, 2> kTokenKinds = buildTokenKinds();
-
-}  // namespace
 
 CharClass charClass(std::uint8_t byte) {
     return kCharClasses[byte];
@@ -146,7 +115,32 @@ void SourceReader::readSourceLine() {
         }
     }
     std::int16_t stored = 0;
-    if (reporter_.runIsGood()) stored = fillLine(0);
+    if (reporter_.runIsGood()) {
+#if defined(__SSE2__)
+        // The first 16 bytes of the line found and copied in one load and one store: the usual
+        // short line ends within them (the bytes stored past it are no part of it), a longer
+        // one goes on from there.
+        if (block_.size() - blockPosition_ >= 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data()), bytes);
+            const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+            if (feeds != 0) {
+                const auto take = static_cast<std::int16_t>(std::countr_zero(feeds) + 1);
+                blockPosition_ += static_cast<std::size_t>(take);
+                stored = take;
+            } else {
+                blockPosition_ += 16;
+                stored = fillLine(16);
+            }
+        } else {
+            stored = fillLine(0);
+        }
+#else
+        stored = fillLine(0);
+#endif
+    }
     rawLength_ = stored;
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
@@ -167,31 +161,30 @@ void SourceReader::readSourceLine() {
     currentChar_ = line_[0];
 }
 
-Token SourceReader::nextToken(bool wordMode) {
-    if (scanIndex_ >= lineLength_) readSourceLine();
-    return cutToken(wordMode);
-}
-
-Token SourceReader::cutToken(bool wordMode) {
-    if (textUsedUp() || scanIndex_ >= lineLength_) return Token{TokenKind::None, {}, position()};
-
-    // The blank after the line stops every run below, and a non-blank stands before the end of
-    // the line, since lines carry no trailing blanks.
-    const std::uint8_t* line = line_.data();
-    std::size_t at = static_cast<std::size_t>(scanIndex_);
-    at = endOfBlanks(line, at);
-    const std::size_t start = at;
-    const std::uint8_t first = line[at++];
-    if (!wordMode) {
-        while (kCharClasses[line[at]] != CharClass::Blank) ++at;
-    } else if (kCharClasses[first] == CharClass::Word) {
-        at = endOfWord(line, at);
+void SourceReader::passEmptyLines() {
+    if (lineLength_ != 0 || continues_ || !reporter_.runIsGood()) return;
+    const std::uint8_t* bytes = block_.data();
+    const std::size_t size = block_.size();
+    std::size_t at = blockPosition_;
+    std::uint16_t line = lineNumber_;
+    std::size_t take = 0;
+    // The test of readSourceLine's own path for an empty line.
+    while (size - at >= 2) {
+        take = bytes[at] == kLineFeed ? 1 : bytes[at] == '\r' && bytes[at + 1] == kLineFeed ? 2 : 0;
+        if (take == 0) break;
+        at += take;
+        line = static_cast<std::uint16_t>(line + 1u);
+        if (line == 0) [[unlikely]]
+            ++lineWraps_;
+        rawLength_ = static_cast<std::int16_t>(take);
     }
-    column_ = static_cast<std::uint16_t>(start + 1);
-    scanIndex_ = static_cast<std::int16_t>(at);
-    currentChar_ = line[at];
-    const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
-    return Token{kTokenKinds[wordMode ? 1 : 0][first], text, position()};
+    if (at == blockPosition_) return;
+    blockPosition_ = at;
+    lineNumber_ = line;
+    // The line before each of them was empty too: it continued none.
+    continued_ = false;
+    scanIndex_ = 0;
+    currentChar_ = ' ';
 }
 
 SourceReader::QuotedChar SourceReader::readQuotedChar(std::uint8_t quote, std::size_t width) {

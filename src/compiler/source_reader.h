@@ -35,6 +35,36 @@ enum class TokenKind : std::uint8_t {
     Other,    ///< any other character, alone
 };
 
+namespace detail {
+
+constexpr TokenKind kindOf(std::uint8_t first, bool wordMode) {
+    switch (first) {
+        case '"':
+        case '\'':
+            return TokenKind::Quote;
+        case '*':
+            return TokenKind::Comment;
+        default:
+            break;
+    }
+    if (!wordMode) return TokenKind::Word;
+    return line_scan::kCharClasses[first] == CharClass::Word ? TokenKind::Word : TokenKind::Other;
+}
+
+/// The kind of a token by its first byte, in key-spec mode (row 0) and word mode (row 1).
+constexpr std::array<std::array<TokenKind, 256>, 2> buildTokenKinds() {
+    std::array<std::array<TokenKind, 256>, 2> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        kinds[0][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), false);
+        kinds[1][static_cast<std::size_t>(b)] = kindOf(static_cast<std::uint8_t>(b), true);
+    }
+    return kinds;
+}
+
+inline constexpr std::array<std::array<TokenKind, 256>, 2> kTokenKinds = buildTokenKinds();
+
+}  // namespace detail
+
 struct Token {
     TokenKind kind = TokenKind::None;
     std::string_view text;
@@ -61,6 +91,11 @@ class SourceReader {
     /// when the source fails. Reads nothing, leaving an empty line, once the run has stopped.
     void readSourceLine();
 
+    /// With the current line empty and read, reads on over the empty lines after it that the
+    /// block holds with a byte after them, as readSourceLine would read each: a run of empty
+    /// lines at a few instructions a line. Stops before any other line.
+    void passEmptyLines();
+
     /// True when the last line of the text has been read and its tokens are used up: nothing is
     /// left to read. (onLastLine says only that the current line is the last.)
     bool textUsedUp() const { return lastLineRead_ && scanIndex_ >= lineLength_; }
@@ -70,10 +105,47 @@ class SourceReader {
     /// key-spec token: a run of non-blank characters. The token is empty at the end of the input
     /// and for an empty line. Leaves the scan on the first character after the token. The
     /// token's text is a view of the line, valid until the next line is read.
-    Token nextToken(bool wordMode);
+    Token nextToken(bool wordMode) {
+        if (scanIndex_ >= lineLength_) readSourceLine();
+        return cutToken(wordMode);
+    }
+    /// nextToken(false), quicker for the usual key spec: a token in column 1 of a line whose
+    /// scan has not moved.
+    Token nextKeySpecToken() {
+        const std::uint8_t first = line_[0];
+        if (scanIndex_ != 0 || lineLength_ == 0 ||
+            line_scan::kCharClasses[first] == CharClass::Blank)
+            return nextToken(false);
+        const std::size_t at = line_scan::endOfNonBlanks(line_.data(), 1);
+        column_ = 1;
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line_[at];
+        return Token{detail::kTokenKinds[0][first],
+                     std::string_view(reinterpret_cast<const char*>(line_.data()), at), position()};
+    }
     /// nextToken without reading a line first: the token is cut from the current line, or is
-    /// empty when that line is used up.
-    Token cutToken(bool wordMode);
+    /// empty when that line is used up. Inline, as the token goes back in registers then.
+    Token cutToken(bool wordMode) {
+        if (textUsedUp() || scanIndex_ >= lineLength_)
+            return Token{TokenKind::None, {}, position()};
+
+        // The blank after the line stops every run below, and a non-blank stands before the end
+        // of the line, since lines carry no trailing blanks.
+        const std::uint8_t* line = line_.data();
+        std::size_t at = line_scan::endOfBlanks(line, static_cast<std::size_t>(scanIndex_));
+        const std::size_t start = at;
+        const std::uint8_t first = line[at++];
+        if (!wordMode) {
+            at = line_scan::endOfNonBlanks(line, at);
+        } else if (line_scan::kCharClasses[first] == CharClass::Word) {
+            at = line_scan::endOfWord(line, at);
+        }
+        column_ = static_cast<std::uint16_t>(start + 1);
+        scanIndex_ = static_cast<std::int16_t>(at);
+        currentChar_ = line[at];
+        const std::string_view text(reinterpret_cast<const char*>(line + start), at - start);
+        return Token{detail::kTokenKinds[wordMode ? 1 : 0][first], text, position()};
+    }
 
     /// For a caller that takes words off the line itself: the line (followed by its blank and
     /// kTokenReadAhead bytes that may be read), its length and the scan.

@@ -195,6 +195,34 @@ TEST_F(SourceReaderTest, KeySpecModeCutsNonBlankRuns) {
                   {"f1*x", 1, 1}, {"^k_d\"", 1, 7}, {"@greyhome", 2, 2}, {"x", 2, 12}}));
 }
 
+TEST_F(SourceReaderTest, TheKeySpecShortcutCutsAsNextTokenDoes) {
+    // Each line's first token and the one after it, with the reader's state after each.
+    const std::string text = "f1_x Quit\n  f2\n\n*c\n\"q\n'\nx\t\xff y\n" + chars(1000) +
+                             "\n&\n\xff\n\x1a\n" + chars(3) + "\x01" + chars(20) + "\nlast";
+    auto cut = [&](bool shortcut) {
+        load(text);
+        std::vector<std::string> seen;
+        auto see = [&](const Token& t) {
+            seen.push_back(std::to_string(static_cast<int>(t.kind)) + "@" +
+                           std::to_string(t.at.line) + ":" + std::to_string(t.at.column) + "/" +
+                           std::to_string(reader.scanIndex()) + "=" + std::string(t.text));
+        };
+        while (!reader.textUsedUp() && seen.size() < 60) {
+            see(shortcut ? reader.nextKeySpecToken() : reader.nextToken(false));
+            if (reader.scanIndex() < reader.lineSize()) see(reader.nextToken(false));
+            reader.readSourceLine();
+        }
+        return seen;
+    };
+    const std::vector<std::string> expected = cut(false);
+    ASSERT_EQ(expected.size(), 13u);
+    EXPECT_EQ(expected[0], "1@1:1/4=f1_x");
+    EXPECT_EQ(expected[1], "1@1:6/9=Quit");
+    EXPECT_EQ(expected[2], "1@2:3/4=f2");
+    EXPECT_EQ(expected[7], "1@7:5/5=y");
+    EXPECT_EQ(cut(true), expected);
+}
+
 TEST_F(SourceReaderTest, QuoteTokenIsFollowedByItsString) {
     struct Case {
         const char* text;
@@ -417,6 +445,52 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     EXPECT_EQ(expected.size(), 13u);
     EXPECT_EQ(expected[6], "7@1526+:");
     EXPECT_EQ(expected[11], "12@1537:last");
+}
+
+TEST(SourceReaderBlocks, EmptyLinesPassedOverLeaveTheNextLineAsReadingEachWould) {
+    // Runs of empty lines of each line end, a CR CR LF that only trimming empties, a run after a
+    // line that ends in '&', and enough of them for the line number to go round.
+    const std::string text =
+        "a\n\n\r\n\n\r\r\n\n\r\n  b &\n\n\n\r\nc\n" + std::string(65540, '\n') + "d\n\n\ne";
+    // Where each line that is not empty begins and what it holds, and where the reading ended.
+    auto read = [&text](std::size_t blockSize, bool pass) {
+        struct Chunks : BlockSource {
+            std::string_view rest;
+            std::size_t size;
+            std::span<const std::uint8_t> next() override {
+                std::string_view block = rest.substr(0, size);
+                rest.remove_prefix(block.size());
+                return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
+            }
+        } source;
+        source.rest = text;
+        source.size = blockSize;
+        testing::ConsoleFormSink sink;
+        Reporter reporter(sink);
+        SourceReader reader(source, reporter);
+        reader.startSource();
+        std::vector<std::string> lines;
+        do {
+            reader.readSourceLine();
+            if (reader.lineSize() == 0) {
+                if (pass) reader.passEmptyLines();
+                continue;
+            }
+            lines.push_back(std::to_string(reader.position().line) + "/" +
+                            std::to_string(reader.lineCount()) + "@" +
+                            std::to_string(reader.lineOffset()) + (reader.continued() ? "+" : "") +
+                            ":" + std::string(reader.line()));
+        } while (!reader.onLastLine());
+        lines.push_back(std::to_string(reader.lineCount()) + sink.text);
+        return lines;
+    };
+    const std::vector<std::string> expected = read(text.size(), false);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[2], "12/12@22:c");
+    EXPECT_EQ(expected[3], "17/65553@65564:d");
+    for (std::size_t blockSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}, text.size()})
+        EXPECT_EQ(read(blockSize, true), expected) << blockSize;
 }
 
 }  // namespace

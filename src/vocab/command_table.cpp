@@ -60,19 +60,7 @@ static_assert(kLongestName < CommandKey::kSize, "a key holds every name and a ze
 
 constexpr std::size_t kKeyWords = CommandKey::kSize / 8;
 
-/// The 8 bytes of a key from `p` on as one number, the first byte lowest, on every host.
-constexpr std::uint64_t keyWord(const unsigned char* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (!std::is_constant_evaluated()) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            return word;
-        }
-    }
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i) word = (word << 8) | p[i];
-    return word;
-}
+using detail::keyWord;
 
 /// The names of the table in lower case, zero-padded as keys are, as words.
 using KeyWords = std::array<std::uint64_t, kKeyWords>;
@@ -107,17 +95,11 @@ constexpr std::array<std::uint8_t, kCommandCount> buildNameLengths() {
 /// Compared as well as the bytes, so that a name with a zero byte in it finds nothing.
 constexpr std::array<std::uint8_t, kCommandCount> kNameLengths = buildNameLengths();
 
-/// The lookup is a perfect hash: a slot for every name, found at compile time, and no two
-/// names in one slot, so that a name is looked for in one slot alone.
-constexpr unsigned kSlotBits = 12;
+constexpr unsigned kSlotBits = detail::kCommandSlotBits;
+static_assert(kLongestName == detail::kLongestCommandName);
 
-constexpr std::size_t slotOf(const KeyWords& words, std::uint64_t seed) {
-    std::uint64_t h = (words[0] ^ seed) * 0x9E3779B97F4A7C15ull;
-    h ^= words[1] * 0xC2B2AE3D27D4EB4Full;
-    h ^= (words[2] ^ (words[3] << 7)) * 0x165667B19E3779F9ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::size_t>(h >> (64 - kSlotBits));
+constexpr std::size_t slotOf(const KeyWords& words, std::size_t length, std::uint64_t seed) {
+    return detail::commandSlotOf(words[0], words[1], length, seed);
 }
 
 struct SlotTable {
@@ -135,7 +117,7 @@ constexpr SlotTable buildSlots() {
         table.seed = seed;
         bool clash = false;
         for (std::size_t i = 0; i < kCommandCount && !clash; ++i) {
-            std::uint8_t& slot = table.entry[slotOf(kFoldedNames[i], seed)];
+            std::uint8_t& slot = table.entry[slotOf(kFoldedNames[i], kNameLengths[i], seed)];
             clash = slot != 0;
             slot = static_cast<std::uint8_t>(i + 1);
         }
@@ -149,16 +131,13 @@ static_assert(kSlots.seed != 0, "no seed gives every command name a slot of its 
 
 }  // namespace
 
-int findCommandKey(const CommandKey& key) {
-    if (key.length > kLongestName) return -1;
-    const KeyWords words = wordsOf(key);
-    const int index = kSlots.entry[slotOf(words, kSlots.seed)] - 1;
-    if (index < 0) return -1;
-    const KeyWords& name = kFoldedNames[static_cast<std::size_t>(index)];
-    std::uint64_t differ = key.length ^ kNameLengths[static_cast<std::size_t>(index)];
-    for (std::size_t w = 0; w < kKeyWords; ++w) differ |= name[w] ^ words[w];
-    return differ == 0 ? index : -1;
-}
+namespace detail {
+constexpr std::uint64_t kCommandSeed = kSlots.seed;
+constexpr std::array<std::uint8_t, std::size_t{1} << kCommandSlotBits> kCommandSlots = kSlots.entry;
+constexpr std::array<std::array<std::uint64_t, CommandKey::kSize / 8>, kCommandCount>
+    kCommandWords = kFoldedNames;
+constexpr std::array<std::uint8_t, kCommandCount> kCommandLengths = kNameLengths;
+}  // namespace detail
 
 int findCommand(std::string_view name) {
     if (name.size() > kLongestName) return -1;

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "olvx/operand.h"
 
@@ -294,9 +297,63 @@ struct CommandKey {
     std::size_t length = 0;
 };
 
+namespace detail {
+
+/// The 8 bytes of a key from `p` on as one number, the first byte lowest, on every host.
+constexpr std::uint64_t keyWord(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!std::is_constant_evaluated()) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            return word;
+        }
+    }
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = (word << 8) | p[i];
+    return word;
+}
+
+/// The look-up of command names is a perfect hash, which command_table.cpp finds at compile
+/// time: a slot for every name and no two names in one, so that a name is looked for in one
+/// slot alone. The hash takes the first 16 bytes and the length: no two names have both alike,
+/// and the bytes after them are compared all the same.
+inline constexpr unsigned kCommandSlotBits = 12;
+inline constexpr std::size_t kLongestCommandName = 25;
+
+constexpr std::size_t commandSlotOf(std::uint64_t first, std::uint64_t second, std::size_t length,
+                                    std::uint64_t seed) {
+    std::uint64_t h = (first ^ seed) * 0x9E3779B97F4A7C15ull;
+    h ^= (second + length) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h >> (64 - kCommandSlotBits));
+}
+
+extern const std::uint64_t kCommandSeed;
+/// Entry index + 1 for each slot; 0 for a slot that no name has.
+extern const std::array<std::uint8_t, std::size_t{1} << kCommandSlotBits> kCommandSlots;
+/// The names of the table in lower case, zero-padded as keys are, as words, and their lengths.
+extern const std::array<std::array<std::uint64_t, CommandKey::kSize / 8>, kCommandCount>
+    kCommandWords;
+extern const std::array<std::uint8_t, kCommandCount> kCommandLengths;
+
+}  // namespace detail
+
 /// Entry index of the lower-case name held by `key`, or -1: one hash, one table slot and one
-/// comparison of the padded bytes.
-int findCommandKey(const CommandKey& key);
+/// comparison of the padded bytes. Inline: it is the look-up of nearly every word.
+inline int findCommandKey(const CommandKey& key) {
+    if (key.length > detail::kLongestCommandName) return -1;
+    std::array<std::uint64_t, CommandKey::kSize / 8> words{};
+    for (std::size_t w = 0; w < words.size(); ++w)
+        words[w] = detail::keyWord(key.bytes.data() + 8 * w);
+    const int index = detail::kCommandSlots[detail::commandSlotOf(words[0], words[1], key.length,
+                                                                  detail::kCommandSeed)] -
+                      1;
+    if (index < 0) return -1;
+    const auto& name = detail::kCommandWords[static_cast<std::size_t>(index)];
+    std::uint64_t differ = key.length ^ detail::kCommandLengths[static_cast<std::size_t>(index)];
+    for (std::size_t w = 0; w < words.size(); ++w) differ |= name[w] ^ words[w];
+    return differ == 0 ? index : -1;
+}
 
 /// The entry whose opcode is `opcode`, or nullptr when there is none (54, 65, 81, 119, 127 and
 /// anything above kMaxOpcode). Opcode 187 gives the entry with the empty name.

@@ -24,7 +24,7 @@ constexpr bool ascendsByBytes() {
 static_assert(ascendsByBytes(), "KeyTable must ascend in byte order, no duplicates");
 
 /// The longest key name: a name is looked up as two 8-byte words, zero bytes after it.
-constexpr std::size_t kLongestKeyName = 16;
+using detail::kLongestKeyName;
 
 constexpr std::size_t longestName() {
     std::size_t longest = 0;
@@ -33,10 +33,7 @@ constexpr std::size_t longestName() {
 }
 static_assert(longestName() <= kLongestKeyName, "a key name fits two words");
 
-struct KeyWords {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-};
+using KeyWords = KeyNameWords;
 
 /// The bytes of `name` (at most kLongestKeyName), little end first, zero after it.
 constexpr KeyWords wordsOf(std::string_view name) {
@@ -60,39 +57,42 @@ constexpr KeyWords wordsOf(std::string_view name) {
     return words;
 }
 
-/// The names by hash: open addressing in a table less than half full, so that a look-up
-/// mostly reads one slot, compares two words and stops.
-constexpr unsigned kKeySlotBits = 9;
-constexpr std::size_t kKeySlotMask = (std::size_t{1} << kKeySlotBits) - 1;
-static_assert(2 * kKeyCount < (std::size_t{1} << kKeySlotBits), "the table stays under half full");
-
-constexpr std::size_t keySlotOf(const KeyWords& words, std::size_t length) {
-    std::uint64_t h =
-        (words.low ^ (words.high * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> (64 - kKeySlotBits));
-}
+using detail::keySlotOf;
+constexpr unsigned kKeySlotBits = detail::kKeySlotBits;
 
 struct KeySlots {
-    /// Entry index + 1 for each slot; 0 for a slot that no name has, where a look-up stops.
+    std::uint64_t seed = 0;
+    /// Entry index + 1 for each slot; 0 for a slot that no name has.
     std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> entry{};
     /// The words of each entry's name, by entry index.
     std::array<KeyWords, kKeyCount> words{};
+    /// The length of each entry's name, beside its words.
+    std::array<std::uint8_t, kKeyCount> lengths{};
 };
 static_assert(kKeyCount < 255, "an entry index + 1 fits a slot");
 
+/// Tries seeds in turn until one gives every name a slot of its own; seed 0 when none of the
+/// first many does.
 constexpr KeySlots buildKeySlots() {
-    KeySlots table;
-    for (std::size_t i = 0; i < kKeyCount; ++i) {
-        const std::string_view name = KeyTable[i].name;
-        table.words[i] = wordsOf(name);
-        std::size_t slot = keySlotOf(table.words[i], name.size());
-        while (table.entry[slot] != 0) slot = (slot + 1) & kKeySlotMask;
-        table.entry[slot] = static_cast<std::uint8_t>(i + 1);
+    for (std::uint64_t seed = 1; seed < 100000; ++seed) {
+        KeySlots table;
+        table.seed = seed;
+        bool clash = false;
+        for (std::size_t i = 0; i < kKeyCount && !clash; ++i) {
+            const std::string_view name = KeyTable[i].name;
+            table.words[i] = wordsOf(name);
+            table.lengths[i] = static_cast<std::uint8_t>(name.size());
+            std::uint8_t& slot = table.entry[keySlotOf(table.words[i], name.size(), seed)];
+            clash = slot != 0;
+            slot = static_cast<std::uint8_t>(i + 1);
+        }
+        if (!clash) return table;
     }
-    return table;
+    return KeySlots{};
 }
 
 constexpr KeySlots kKeySlots = buildKeySlots();
+static_assert(kKeySlots.seed != 0, "no seed gives every key name a slot of its own");
 
 /// Entry index for each key code, -1 where no entry has it. A code above kMaxKeyCode in the
 /// table would index past the end and stop the compile.
@@ -109,19 +109,18 @@ constexpr std::array<std::int16_t, kMaxKeyCode + 1> kCodeIndex = buildCodeIndex(
 
 }  // namespace
 
+namespace detail {
+constexpr std::uint64_t kKeySeed = kKeySlots.seed;
+constexpr std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> kKeySlotEntries =
+    kKeySlots.entry;
+constexpr std::array<KeyNameWords, kKeyCount> kKeyNameWords = kKeySlots.words;
+constexpr std::array<std::uint8_t, kKeyCount> kKeyNameLengths = kKeySlots.lengths;
+}  // namespace detail
+
 int findKey(std::string_view name) {
     if (name.size() > kLongestKeyName) return -1;
     const KeyWords words = wordsOf(name);
-    // The length as well as the words, so that a name with a zero byte in it finds nothing.
-    for (std::size_t slot = keySlotOf(words, name.size());; slot = (slot + 1) & kKeySlotMask) {
-        const int index = kKeySlots.entry[slot] - 1;
-        if (index < 0) return -1;
-        const auto i = static_cast<std::size_t>(index);
-        const KeyWords& found = kKeySlots.words[i];
-        if (found.low == words.low && found.high == words.high &&
-            KeyTable[i].name.size() == name.size())
-            return index;
-    }
+    return findKeyWords(KeyNameWords{words.low, words.high}, name.size());
 }
 
 const KeyEntry* keyByCode(unsigned code) {

@@ -236,6 +236,52 @@ constexpr bool namesCtrlLetter(std::string_view lowerName, bool afterKey) {
 /// or -1 when no entry has that name.
 int findKey(std::string_view name);
 
+/// A key name of at most 16 bytes as two words, its first byte lowest in `low`, zero bytes
+/// after it: the form findKeyWords takes.
+struct KeyNameWords {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
+
+namespace detail {
+
+/// The look-up of key names is a perfect hash, which key_table.cpp finds at compile time: a
+/// slot for every name and no two names in one, so that a look-up reads one slot, compares two
+/// words and the length, and stops.
+inline constexpr unsigned kKeySlotBits = 12;
+inline constexpr std::size_t kLongestKeyName = 16;
+
+constexpr std::size_t keySlotOf(const KeyNameWords& words, std::size_t length, std::uint64_t seed) {
+    std::uint64_t h =
+        (words.low ^ seed ^ (words.high * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> (64 - kKeySlotBits));
+}
+
+extern const std::uint64_t kKeySeed;
+/// Entry index + 1 for each slot; 0 for a slot that no name has.
+extern const std::array<std::uint8_t, std::size_t{1} << kKeySlotBits> kKeySlotEntries;
+/// The words and the length of each entry's name, by entry index.
+extern const std::array<KeyNameWords, kKeyCount> kKeyNameWords;
+extern const std::array<std::uint8_t, kKeyCount> kKeyNameLengths;
+
+}  // namespace detail
+
+/// findKey for a lower-case name of `length` bytes that `words` holds; a name longer than 16
+/// bytes finds nothing. Inline: it is the look-up of every key of every key spec.
+inline int findKeyWords(const KeyNameWords& words, std::size_t length) {
+    if (length > detail::kLongestKeyName) return -1;
+    const int index =
+        detail::kKeySlotEntries[detail::keySlotOf(words, length, detail::kKeySeed)] - 1;
+    if (index < 0) return -1;
+    const auto i = static_cast<std::size_t>(index);
+    const KeyNameWords& found = detail::kKeyNameWords[i];
+    // The length as well as the words, so that a name with a zero byte in it finds nothing.
+    return found.low == words.low && found.high == words.high &&
+                   detail::kKeyNameLengths[i] == length
+               ? index
+               : -1;
+}
+
 /// The entry whose key code is `code`, or nullptr when there is none (no entry, or a code above
 /// kMaxKeyCode).
 const KeyEntry* keyByCode(unsigned code);

@@ -360,6 +360,7 @@ enum class LossReason : std::uint8_t {
     EmptyRecord,  ///< a record of key code 0 with an empty body: nothing to get back
     NoRoom,       ///< a record past the 4096 bytes of a binary macro file
     Undecodable,  ///< a record whose body ends inside an item (an operand cut off)
+    NotSearched,  ///< past the most bytes a salvage searches (no record can stand there)
 };
 
 /// A run of bytes of the damaged file that no salvaged record holds.

@@ -237,8 +237,13 @@ int cannotRead(Platform& platform, const FileInfo& file, const IoResult& result)
 }  // namespace
 
 std::string inspectionListing(const Inspection& inspection, std::span<const std::uint8_t> file,
-                              std::string_view name) {
-    std::string out = printableName(name) + ": " + std::to_string(inspection.size) + " bytes\n";
+                              std::string_view name, std::uint64_t wholeSize) {
+    std::string out = printableName(name) + ": " +
+                      std::to_string(std::max<std::uint64_t>(wholeSize, inspection.size)) +
+                      " bytes";
+    if (wholeSize > inspection.size)
+        out += "; the first " + std::to_string(inspection.size) + " are inspected";
+    out += '\n';
     const std::size_t header = std::min<std::size_t>(file.size(), kHeaderSize);
     if (header > 0)
         addLine(out, 0, file.first(header), 0,
@@ -269,12 +274,18 @@ std::string inspectionListing(const Inspection& inspection, std::span<const std:
     return out;
 }
 
-std::string inspectionJson(const Inspection& inspection, std::string_view name) {
+std::string inspectionJson(const Inspection& inspection, std::string_view name,
+                           std::uint64_t wholeSize) {
     std::string out = "{";
     appendText(out, "file", name);
     out += ',';
-    appendNumber(out, "size", static_cast<std::int64_t>(inspection.size));
+    appendNumber(out, "size",
+                 static_cast<std::int64_t>(std::max<std::uint64_t>(wholeSize, inspection.size)));
     out += ',';
+    if (wholeSize > inspection.size) {
+        appendNumber(out, "inspected", static_cast<std::int64_t>(inspection.size));
+        out += ',';
+    }
     appendFlag(out, "valid", inspection.valid());
     out += ',';
     appendFlag(out, "headerRight", inspection.headerRight);
@@ -304,15 +315,19 @@ int runInspect(const LongOptions& options, Platform& platform, Console& console)
     file.standardStream = file.name == "-";
     fillFileInfo(platform, file);
     std::vector<std::uint8_t> bytes;
+    std::uint64_t size = 0;
     InputFile input(platform);
     IoResult result = openRunFile(platform, file, OpenMode::Read, input.handle());
-    if (!result.failed()) result = readWholeFile(platform, input.handle(), bytes);
+    // The first megabyte is inspected (a binary macro file holds 4096 bytes, and the loader
+    // refuses a larger one at its size); the rest is only counted.
+    if (!result.failed())
+        result = readInput(platform, input.handle(), kMaxInspectedInput, bytes, size);
     if (!result.failed()) result = ioResult(input.close());
     if (result.failed()) return cannotRead(platform, file, result);
     const Inspection inspection = inspect(bytes);
     const std::string text = options.diagnostics == DiagnosticsFormat::Json
-                                 ? inspectionJson(inspection, file.givenName)
-                                 : inspectionListing(inspection, bytes, file.givenName);
+                                 ? inspectionJson(inspection, file.givenName, size)
+                                 : inspectionListing(inspection, bytes, file.givenName, size);
     console.putText(text);
     console.flush();
     return inspection.valid() ? 0 : 1;

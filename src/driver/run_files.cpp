@@ -47,14 +47,19 @@ IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, Fi
     return ioResult(platform.openStandardStream(mode != OpenMode::Read, handle.handle));
 }
 
-IoResult readWholeFile(FileSystem& platform, FileHandle& file, std::vector<std::uint8_t>& bytes) {
+IoResult readInput(FileSystem& platform, FileHandle& file, std::size_t keep,
+                   std::vector<std::uint8_t>& bytes, std::uint64_t& size) {
     constexpr std::size_t kReadBlock = std::size_t{64} << 10;
     std::vector<std::uint8_t> block(kReadBlock);
+    size = bytes.size();
     for (;;) {
         std::size_t done = 0;
         const IoResult result = ioResult(readFileBlock(platform, file, block, done));
         if (result.failed() || done == 0) return result;
-        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(done));
+        size += done;
+        const std::size_t room = keep > bytes.size() ? keep - bytes.size() : 0;
+        const std::size_t kept = std::min(room, done);
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(kept));
     }
 }
 

@@ -30,9 +30,11 @@ bool reportFileFailure(Reporter& reporter, FileSystem& platform, const FileInfo&
 IoResult openRunFile(Platform& platform, const FileInfo& file, OpenMode mode, FileHandle& handle,
                      const LockWait& wait = {});
 
-/// Reads what is left of `file` into `bytes`, a block at a time, up to its end; the result of
-/// the first read that fails.
-IoResult readWholeFile(FileSystem& platform, FileHandle& file, std::vector<std::uint8_t>& bytes);
+/// Reads what is left of `file`, a block at a time, up to its end, keeping its first `keep`
+/// bytes in `bytes` and counting all of them in `size`: an input of any size takes no more
+/// memory than that. The result of the first read that fails.
+IoResult readInput(FileSystem& platform, FileHandle& file, std::size_t keep,
+                   std::vector<std::uint8_t>& bytes, std::uint64_t& size);
 
 /// False, with an Error, when the run's output file exists and is of the other kind, so that
 /// the run would replace it with a file it does not hold: a text output run refuses a file

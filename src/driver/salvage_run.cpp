@@ -10,6 +10,7 @@
 
 #include "driver/run_files.h"
 #include "driver/text_output_run.h"
+#include "format/salvage_plan.h"
 #include "olvx/conversion.h"
 #include "olvx/olvx.h"
 #include "olvx/salvage.h"
@@ -67,12 +68,14 @@ bool SalvageRun::writeOutput(std::span<const std::uint8_t> bytes) {
 void SalvageRun::run() {
     const FileInfo& damaged = invocation_.input();
     std::vector<std::uint8_t> bytes;
+    std::uint64_t size = 0;
     if (failedInput(openRunFile(platform_, damaged, OpenMode::Read, input_.handle()))) return;
-    if (failedInput(readWholeFile(platform_, input_.handle(), bytes))) return;
+    // No more is kept than the salvage searches: the rest is only counted.
+    if (failedInput(readInput(platform_, input_.handle(), kMaxSalvageInput, bytes, size))) return;
 
     // Every loss is told, however many there are: the warning limit does not cancel a salvage.
     reporter_.setWarningLimit(kSalvageWarningLimit);
-    const SalvageResult result = salvageRecords(bytes);
+    const SalvageResult result = salvageRecords(bytes, static_cast<std::size_t>(size));
     reportSalvageFindings(result, damaged.name, reporter_);
     if (result.records.empty()) return;
     std::string text;

@@ -288,7 +288,8 @@ SalvagePlan planSalvage(std::span<const std::uint8_t> data) {
         data.first(std::min(data.size(), kMaxSalvageInput));
     SalvagePlan plan = Planner(searched).run();
     if (data.size() > searched.size())
-        plan.lost.push_back({searched.size(), data.size() - searched.size(), PlannedLoss::Damaged});
+        plan.lost.push_back(
+            {searched.size(), data.size() - searched.size(), PlannedLoss::NotSearched});
     return plan;
 }
 

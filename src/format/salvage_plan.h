@@ -14,7 +14,14 @@ namespace olvx {
 inline constexpr std::size_t kMaxSalvageInput = std::size_t{1} << 20;
 
 enum class PlannedState : std::uint8_t { Intact, EndsAtDamage, Recovered };
-enum class PlannedLoss : std::uint8_t { Damaged, Overrun, EmptyRecord, NoRoom, Undecodable };
+enum class PlannedLoss : std::uint8_t {
+    Damaged,
+    Overrun,
+    EmptyRecord,
+    NoRoom,
+    Undecodable,
+    NotSearched
+};
 
 struct PlannedRecord {
     std::size_t offset;  ///< of its head in the data

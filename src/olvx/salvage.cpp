@@ -38,7 +38,7 @@ std::string_view stateText(RecordState state) {
     return {};
 }
 
-std::string_view lossText(LossReason reason) {
+std::string lossText(LossReason reason) {
     switch (reason) {
         case LossReason::Damaged:
             return "no record could be found in them";
@@ -50,6 +50,9 @@ std::string_view lossText(LossReason reason) {
             return "a record past the 4096 bytes a binary macro file holds";
         case LossReason::Undecodable:
             return "a record whose body ends inside an item";
+        case LossReason::NotSearched:
+            return "past the first " + std::to_string(kMaxSalvageInput) +
+                   " bytes, which are all a salvage searches";
     }
     return {};
 }
@@ -114,7 +117,7 @@ std::vector<std::uint8_t> buildBinary(const std::vector<SalvagedRecord>& records
 
 }  // namespace
 
-SalvageResult salvageRecords(std::span<const std::uint8_t> damaged) {
+SalvageResult salvageRecords(std::span<const std::uint8_t> damaged, std::size_t inputSize) {
     SalvageResult result{false, false, TextTransfer::None, {}, {}, {}, {}, {}, true};
     const int validSize = checkMacroFile(damaged);
     // A CR put before an LF that begins a record makes a CR LF trailer, which the loader takes
@@ -137,6 +140,11 @@ SalvageResult salvageRecords(std::span<const std::uint8_t> damaged) {
         result.headerDamaged = plan.headerDamaged;
         takeRecords(damaged, plan, nullptr, result);
         result.binary = buildBinary(result.records);
+    }
+    if (inputSize > damaged.size()) {
+        LeftOut tail{damaged.size(), inputSize - damaged.size(), LossReason::NotSearched, {}};
+        tail.text = lossLine(tail);
+        result.leftOut.push_back(std::move(tail));
     }
     return result;
 }

@@ -19,8 +19,10 @@ namespace olvx {
 inline constexpr std::int16_t kSalvageWarningLimit = INT16_MAX;
 
 /// The salvage of `damaged` without its text: `text` and `diagnostics` are empty and `ok` is
-/// true. May throw std::bad_alloc.
-SalvageResult salvageRecords(std::span<const std::uint8_t> damaged);
+/// true. `inputSize`, when larger, is the size of the whole input of which `damaged` holds
+/// the first bytes (at least all that a salvage searches): the rest is told as left out.
+/// May throw std::bad_alloc.
+SalvageResult salvageRecords(std::span<const std::uint8_t> damaged, std::size_t inputSize = 0);
 
 /// The comment line before each record of `result`: its offset in the damaged file and its
 /// state.

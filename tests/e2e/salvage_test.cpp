@@ -186,6 +186,37 @@ TEST(Salvage, RefusesWhatItCannotDoAndWritesNothing) {
     }
 }
 
+TEST(Inspect, AnInputOfAnySizeIsReadInLittleMemory) {
+    if (testingWindowsProgram()) GTEST_SKIP() << "a POSIX shell's memory limit";
+    TempDir dir;
+    // A whole record, then 200 MB of zero bytes through a pipe, to a program that may take no
+    // more than 64 MB of memory.
+    writeFile(dir.file("a.mac"), macroFile({record(59, bytes({3, 4}))}));
+    auto limited = [&](const std::string& arguments) {
+        safety::runShell("{ cat a.mac; head -c 200000000 /dev/zero; } | (ulimit -v 65536; exec " +
+                             safety::olvxCommand() + " " + arguments + "); echo $? > rc",
+                         dir.path(), dir.file("console"));
+        return readFile(dir.file("console"));
+    };
+    std::string console = limited("--inspect -");
+    EXPECT_EQ(readFile(dir.file("rc")), "1\n");
+    EXPECT_EQ(console.substr(0, console.find('\n')),
+              "-: 200000015 bytes; the first 1048576 are inspected");
+    EXPECT_NE(console.find("the loader refuses it at offset 001000 (size)"), std::string::npos)
+        << console;
+    console = limited("--inspect - --diagnostics=json");
+    EXPECT_NE(console.find("\"size\":200000015,\"inspected\":1048576,"), std::string::npos);
+
+    // The salvage gets the record back and tells the bytes it did not search.
+    console = limited("--salvage - got.txt");
+    EXPECT_EQ(readFile(dir.file("rc")), "0\n") << console;
+    EXPECT_NE(console.find("OLVX Warning:  Left out 198951439 bytes at offset 1048576 (0x100000): "
+                           "past the first 1048576 bytes, which are all a salvage searches."),
+              std::string::npos)
+        << console;
+    EXPECT_NE(readFile(dir.file("got.txt")).find("CursorDown"), std::string::npos);
+}
+
 TEST(Salvage, WritesItsOutputAsSafelyAsEveryRun) {
     TempDir dir;
     // A record whose body runs past the end of the data follows one whole record.

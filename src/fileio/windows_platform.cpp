@@ -360,6 +360,9 @@ class WindowsPlatform final : public Platform {
                 return errnoOf(error);
             }
             if (got == 0) break;
+            // Ctrl+Z at the start of a console line is the console's end of input, as for
+            // the answers to prompts.
+            if (bytes[done] == 0x1A && GetFileType(toHandle(handle)) == FILE_TYPE_CHAR) break;
             done += got;
         }
         return 0;
@@ -584,14 +587,24 @@ class WindowsPlatform final : public Platform {
 
     std::uint32_t newFileMode() override { return 0666; }
 
-    // What this host does without: error descriptions of its own, the standard streams as
-    // files, links, owners, handle status, locks, reads at an offset and handle copies.
+    int openStandardStream(bool output, PlatformHandle& handle) override {
+        // A handle of its own on the same file, pipe or console, so that closing it leaves
+        // the standard handle open; reads and writes through it share the stream's position.
+        handle = kNoHandle;
+        HANDLE stream = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE);
+        if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return EBADF;
+        HANDLE self = GetCurrentProcess();
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(self, stream, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+            return lastError();
+        handle = fromHandle(copy);
+        return 0;
+    }
+
+    // What this host does without: error descriptions of its own, links, owners, handle
+    // status, locks, reads at an offset and handle copies.
     std::string describeError(int /*error*/) override { return {}; }
     bool outputIsErrorStream() override { return false; }
-    int openStandardStream(bool /*output*/, PlatformHandle& handle) override {
-        handle = kNoHandle;
-        return ENOTSUP;
-    }
     bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
     std::optional<std::uint32_t> callerUser() override { return std::nullopt; }
     int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,

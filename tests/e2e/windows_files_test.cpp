@@ -216,6 +216,47 @@ TEST_F(WindowsProgram, LeftoverTemporaryFilesAreNeverTakenForAFile) {
     EXPECT_EQ(readFile(dir.file(".m.mac.olvx-k1ll3d")), kBinary);
 }
 
+TEST_F(WindowsProgram, DashReadsAndWritesTheStandardStreamsPipedOrRedirected) {
+    const std::string text = "f1 CursorUp\r\n";
+    // Piped: the binary macro file read by each kind of run, the text read and the binary
+    // macro file written.
+    RunResult r = run({"-", "m.txt", "/T"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    expectTextFileFrom("-");
+    r = run({"--inspect", "-"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(r.console.rfind("-: 14 bytes\n000000  ff ff 54 41 4b 12 00   header, right\n", 0), 0u)
+        << r.console;
+    r = run({"--salvage", "-", "s.mac", "/B", "--quiet"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(readFile(dir.file("s.mac")), kBinary);
+    r = run({"-", "-", "/B"}, text);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, kBinary);
+
+    // A text far longer than a pipe holds at once arrives in many reads, every one of them kept.
+    std::string padded;
+    while (padded.size() < (std::size_t{256} << 10))
+        padded += "* a comment line to pad the text\r\n";
+    r = run({"-", "-", "/B"}, padded + text);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, kBinary);
+
+    // Redirected from and to files, which the standard handles then are.
+    writeFile(dir.file("m.txt"), text);
+    std::string program;
+    for (const std::string& word : programCommand()) program += "'" + word + "' ";
+    RunResult shell =
+        runProcess({"sh", "-c",
+                    program + "- r.txt /T < m.mac && " + program +
+                        "--inspect - < m.mac > inspected && " + program + "- - /B < m.txt > r.mac"},
+                   {"", dir.path(), {}});
+    EXPECT_EQ(shell.exitCode, 0) << shell.console << shell.errors;
+    EXPECT_NE(readFile(dir.file("r.txt")).find("f1"), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("inspected")).rfind("-: 14 bytes\n", 0), 0u);
+    EXPECT_EQ(readFile(dir.file("r.mac")), kBinary);
+}
+
 /// A second Windows process that holds a file open for reading (windows/hold_file.cpp).
 class FileHolder {
   public:

@@ -601,8 +601,27 @@ class WindowsPlatform final : public Platform {
         return 0;
     }
 
-    // What this host does without: error descriptions of its own, links, owners, handle
-    // status, locks, reads at an offset and handle copies.
+    bool statHandle(PlatformHandle handle, HandleStatus& status) override {
+        status = HandleStatus{};
+        HANDLE file = toHandle(handle);
+        DWORD type = GetFileType(file);
+        if (type == FILE_TYPE_UNKNOWN) return false;
+        // A console, a pipe or a device such as NUL is no regular file and has no size.
+        if (type != FILE_TYPE_DISK) return true;
+        // The same identity statPath gives the file's name, so that a standard stream and a
+        // named file are compared as two names are.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file, &info)) return false;
+        status.isRegular =
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        status.device = info.dwVolumeSerialNumber;
+        status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return true;
+    }
+
+    // What this host does without: error descriptions of its own, links, owners, locks, reads
+    // at an offset and handle copies.
     std::string describeError(int /*error*/) override { return {}; }
     bool outputIsErrorStream() override { return false; }
     bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
@@ -611,7 +630,6 @@ class WindowsPlatform final : public Platform {
                        std::uint32_t /*group*/) override {
         return ENOTSUP;
     }
-    bool statHandle(PlatformHandle /*handle*/, HandleStatus& /*status*/) override { return false; }
     int lockHandle(PlatformHandle /*handle*/) override { return ENOTSUP; }
     int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
                      std::span<std::uint8_t> /*bytes*/, std::size_t& done) override {

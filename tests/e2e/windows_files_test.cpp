@@ -41,6 +41,26 @@ class WindowsProgram : public ::testing::Test {
         return runOlvx(args, {input, dir.path(), {}});
     }
 
+    /// Runs the command line that `script` makes of the program's name in the test's
+    /// directory: in a POSIX shell, where wine makes the standard handles of Unix descriptors,
+    /// or in the Windows command shell, which opens redirected files by name.
+    template <typename Script>
+    RunResult runShell(bool windowsShell, Script script) {
+        std::vector<std::string> command = programCommand();
+        if (!windowsShell) {
+            std::string program;
+            for (const std::string& word : command)
+                program += (program.empty() ? "'" : " '") + word + "'";
+            return runProcess({"sh", "-c", script(program)}, {"", dir.path(), {}});
+        }
+        // Unquoted: cmd /c drops the first and the last quote of its line.
+        const std::string program = windowsName(windowsProgramPath());
+        command.back() = "cmd";
+        command.push_back("/c");
+        command.push_back(script(program));
+        return runProcess(command, {"", dir.path(), {}});
+    }
+
     /// The text output run's file, as a file named `textName` by olvx.
     void expectTextFileFrom(const std::string& binaryName) {
         std::string text = readFile(dir.file("m.txt"));
@@ -242,19 +262,44 @@ TEST_F(WindowsProgram, DashReadsAndWritesTheStandardStreamsPipedOrRedirected) {
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.console, kBinary);
 
-    // Redirected from and to files, which the standard handles then are.
+    // Redirected from and to files, which the standard handles then are: made of Unix
+    // descriptors by wine, and opened by name by the Windows command shell.
     writeFile(dir.file("m.txt"), text);
-    std::string program;
-    for (const std::string& word : programCommand()) program += "'" + word + "' ";
-    RunResult shell =
-        runProcess({"sh", "-c",
-                    program + "- r.txt /T < m.mac && " + program +
-                        "--inspect - < m.mac > inspected && " + program + "- - /B < m.txt > r.mac"},
-                   {"", dir.path(), {}});
-    EXPECT_EQ(shell.exitCode, 0) << shell.console << shell.errors;
-    EXPECT_NE(readFile(dir.file("r.txt")).find("f1"), std::string::npos);
-    EXPECT_EQ(readFile(dir.file("inspected")).rfind("-: 14 bytes\n", 0), 0u);
-    EXPECT_EQ(readFile(dir.file("r.mac")), kBinary);
+    for (bool windowsShell : {false, true}) {
+        std::remove(dir.file("r.mac").c_str());
+        RunResult shell = runShell(windowsShell, [](const std::string& olvx) {
+            return olvx + " - r.txt /T < m.mac && " + olvx +
+                   " --inspect - < m.mac > inspected && " + olvx + " - - /B < m.txt > r.mac";
+        });
+        EXPECT_EQ(shell.exitCode, 0) << windowsShell << shell.console << shell.errors;
+        EXPECT_NE(readFile(dir.file("r.txt")).find("f1"), std::string::npos) << windowsShell;
+        EXPECT_EQ(readFile(dir.file("inspected")).rfind("-: 14 bytes\n", 0), 0u) << windowsShell;
+        EXPECT_EQ(readFile(dir.file("r.mac")), kBinary) << windowsShell;
+    }
+}
+
+TEST_F(WindowsProgram, StandardInputRedirectedFromTheOutputFileIsRefused) {
+    // Behind standard input is the file the run would replace: refused, as two names of one
+    // file are, and the file keeps its macros. (Wine cannot tell the volume of a handle it made
+    // of a Unix descriptor, so the redirection is made by the Windows command shell.)
+    writeFile(dir.file("m.txt"), "f1 CursorUp\r\n");
+    struct Case {
+        const char* args;
+        const char* file;  ///< standard input, and the file the run writes
+    } cases[] = {
+        {"m.mac - /B /A-", "m.mac"},
+        {"- m.txt /T /A-", "m.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = readFile(dir.file(c.file));
+        RunResult r = runShell(
+            true, [&](const std::string& olvx) { return olvx + " " + c.args + " < " + c.file; });
+        EXPECT_EQ(r.exitCode, 1) << c.args << r.console;
+        EXPECT_NE(r.console.find(error("Input file and output file are the same.")),
+                  std::string::npos)
+            << c.args << r.console;
+        EXPECT_EQ(readFile(dir.file(c.file)), before) << c.args;
+    }
 }
 
 /// A second Windows process that holds a file open for reading (windows/hold_file.cpp).

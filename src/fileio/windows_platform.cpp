@@ -620,6 +620,22 @@ class WindowsPlatform final : public Platform {
         return true;
     }
 
+    int reopenForReading(PlatformHandle handle, PlatformHandle& reader) override {
+        // A handle of its own on the same file, at its start, whatever access the given one has.
+        reader = kNoHandle;
+        HANDLE file = ReOpenFile(toHandle(handle), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (file == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            return (error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+                    error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED)
+                       ? ENOTSUP
+                       : errnoOf(error);
+        }
+        reader = fromHandle(file);
+        return 0;
+    }
+
     // What this host does without: error descriptions of its own, links, owners, locks, reads
     // at an offset and handle copies.
     std::string describeError(int /*error*/) override { return {}; }

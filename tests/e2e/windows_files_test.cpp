@@ -278,27 +278,35 @@ TEST_F(WindowsProgram, DashReadsAndWritesTheStandardStreamsPipedOrRedirected) {
     }
 }
 
-TEST_F(WindowsProgram, StandardInputRedirectedFromTheOutputFileIsRefused) {
-    // Behind standard input is the file the run would replace: refused, as two names of one
-    // file are, and the file keeps its macros. (Wine cannot tell the volume of a handle it made
-    // of a Unix descriptor, so the redirection is made by the Windows command shell.)
+TEST_F(WindowsProgram, RedirectedStreamsAreComparedWithTheOtherFileAndKeepItsKind) {
+    // A run that would read and write one file, or replace a file of the other kind behind
+    // standard output, is refused and the file keeps every byte. (Wine cannot tell the volume
+    // of a handle it made of a Unix descriptor, so the redirections are made by the Windows
+    // command shell.)
     writeFile(dir.file("m.txt"), "f1 CursorUp\r\n");
+    writeFile(dir.file("notes.txt"), "my notes, not macros\r\n");
+    const std::string same = "Input file and output file are the same.";
     struct Case {
-        const char* args;
-        const char* file;  ///< standard input, and the file the run writes
+        const char* command;  ///< after the program's name
+        const char* file;     ///< the file that must keep its bytes
+        std::string message;
     } cases[] = {
-        {"m.mac - /B /A-", "m.mac"},
-        {"- m.txt /T /A-", "m.txt"},
+        {"m.mac - /B /A- < m.mac", "m.mac", same},
+        {"- m.txt /T /A- < m.txt", "m.txt", same},
+        {"m.mac - /T >> m.mac", "m.mac", same},
+        {"m.mac - /T >> self.mac", "self.mac", "Output file - is not a text macro file"},
+        {"- m.txt /B /A- >> notes.txt", "notes.txt", "Output file - is not a binary macro file"},
     };
     for (const Case& c : cases) {
+        writeFile(dir.file("self.mac"), kBinary);
         const std::string before = readFile(dir.file(c.file));
-        RunResult r = runShell(
-            true, [&](const std::string& olvx) { return olvx + " " + c.args + " < " + c.file; });
-        EXPECT_EQ(r.exitCode, 1) << c.args << r.console;
-        EXPECT_NE(r.console.find(error("Input file and output file are the same.")),
-                  std::string::npos)
-            << c.args << r.console;
-        EXPECT_EQ(readFile(dir.file(c.file)), before) << c.args;
+        RunResult r =
+            runShell(true, [&](const std::string& olvx) { return olvx + " " + c.command; });
+        EXPECT_EQ(r.exitCode, 1) << c.command << r.console;
+        // The console is on standard error where standard output carries the data.
+        EXPECT_NE((r.console + r.errors).find("OLVX Error:  " + c.message), std::string::npos)
+            << c.command << r.console << r.errors;
+        EXPECT_EQ(readFile(dir.file(c.file)), before) << c.command;
     }
 }
 

@@ -253,6 +253,10 @@ TEST_F(WindowsProgram, DashReadsAndWritesTheStandardStreamsPipedOrRedirected) {
     r = run({"-", "-", "/B"}, text);
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.console, kBinary);
+    // --textconv writes the text to standard output, for a diff to show.
+    r = run({"--textconv", "m.mac"});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, "f1      CursorUp\n\n");
 
     // A text far longer than a pipe holds at once arrives in many reads, every one of them kept.
     std::string padded;

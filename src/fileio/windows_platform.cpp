@@ -141,6 +141,12 @@ bool isDiskFile(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+/// True for a console (not for other character devices, such as NUL or a serial port).
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
+}
+
 /// Opens a name only to ask about the file it names (links followed); any file may be opened
 /// so, whatever share mode another process holds it with.
 HANDLE openForQuery(const std::wstring& wide) {
@@ -264,7 +270,7 @@ class WindowsPlatform final : public Platform {
             return (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) ? 0 : -1;
         }
         // Ctrl+Z at the start of a console line is the console's end of input.
-        if (got > 0 && bytes[0] == '\x1A' && GetFileType(in) == FILE_TYPE_CHAR) return 0;
+        if (got > 0 && bytes[0] == '\x1A' && isConsole(in)) return 0;
         return static_cast<long>(got);
     }
 
@@ -350,11 +356,16 @@ class WindowsPlatform final : public Platform {
     int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
                    std::size_t& done) override {
         done = 0;
+        HANDLE file = toHandle(handle);
+        // A console is read a line at a time, into a buffer of the size its answers take.
+        const bool console = isConsole(file);
+        const std::size_t most = console ? 0x4000 : 0x100000;
         while (done < bytes.size()) {
             std::size_t left = bytes.size() - done;
-            DWORD chunk = left > 0x100000 ? 0x100000 : static_cast<DWORD>(left);
+            DWORD chunk = static_cast<DWORD>(left > most ? most : left);
             DWORD got = 0;
-            if (!ReadFile(toHandle(handle), bytes.data() + done, chunk, &got, nullptr)) {
+            if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) {
+                // The writer of a pipe went away: that is the end of the input.
                 DWORD error = GetLastError();
                 if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
                 return errnoOf(error);
@@ -362,7 +373,7 @@ class WindowsPlatform final : public Platform {
             if (got == 0) break;
             // Ctrl+Z at the start of a console line is the console's end of input, as for
             // the answers to prompts.
-            if (bytes[done] == 0x1A && GetFileType(toHandle(handle)) == FILE_TYPE_CHAR) break;
+            if (console && bytes[done] == 0x1A) break;
             done += got;
         }
         return 0;

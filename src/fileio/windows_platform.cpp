@@ -141,6 +141,12 @@ bool isDiskFile(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+/// True for a console (not for other character devices, such as NUL or a serial port).
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
+}
+
 /// Opens a name only to ask about the file it names (links followed); any file may be opened
 /// so, whatever share mode another process holds it with.
 HANDLE openForQuery(const std::wstring& wide) {
@@ -264,7 +270,7 @@ class WindowsPlatform final : public Platform {
             return (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) ? 0 : -1;
         }
         // Ctrl+Z at the start of a console line is the console's end of input.
-        if (got > 0 && bytes[0] == '\x1A' && GetFileType(in) == FILE_TYPE_CHAR) return 0;
+        if (got > 0 && bytes[0] == '\x1A' && isConsole(in)) return 0;
         return static_cast<long>(got);
     }
 
@@ -350,16 +356,24 @@ class WindowsPlatform final : public Platform {
     int readHandle(PlatformHandle handle, std::span<std::uint8_t> bytes,
                    std::size_t& done) override {
         done = 0;
+        HANDLE file = toHandle(handle);
+        // A console is read a line at a time, into a buffer of the size its answers take.
+        const bool console = isConsole(file);
+        const std::size_t most = console ? 0x4000 : 0x100000;
         while (done < bytes.size()) {
             std::size_t left = bytes.size() - done;
-            DWORD chunk = left > 0x100000 ? 0x100000 : static_cast<DWORD>(left);
+            DWORD chunk = static_cast<DWORD>(left > most ? most : left);
             DWORD got = 0;
-            if (!ReadFile(toHandle(handle), bytes.data() + done, chunk, &got, nullptr)) {
+            if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) {
+                // The writer of a pipe went away: that is the end of the input.
                 DWORD error = GetLastError();
                 if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
                 return errnoOf(error);
             }
             if (got == 0) break;
+            // Ctrl+Z at the start of a console line is the console's end of input, as for
+            // the answers to prompts.
+            if (console && bytes[done] == 0x1A) break;
             done += got;
         }
         return 0;
@@ -584,21 +598,65 @@ class WindowsPlatform final : public Platform {
 
     std::uint32_t newFileMode() override { return 0666; }
 
-    // What this host does without: error descriptions of its own, the standard streams as
-    // files, links, owners, handle status, locks, reads at an offset and handle copies.
+    int openStandardStream(bool output, PlatformHandle& handle) override {
+        // A handle of its own on the same file, pipe or console, so that closing it leaves
+        // the standard handle open; reads and writes through it share the stream's position.
+        handle = kNoHandle;
+        HANDLE stream = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE);
+        if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return EBADF;
+        HANDLE self = GetCurrentProcess();
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(self, stream, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+            return lastError();
+        handle = fromHandle(copy);
+        return 0;
+    }
+
+    bool statHandle(PlatformHandle handle, HandleStatus& status) override {
+        status = HandleStatus{};
+        HANDLE file = toHandle(handle);
+        DWORD type = GetFileType(file);
+        if (type == FILE_TYPE_UNKNOWN) return false;
+        // A console, a pipe or a device such as NUL is no regular file and has no size.
+        if (type != FILE_TYPE_DISK) return true;
+        // The same identity statPath gives the file's name, so that a standard stream and a
+        // named file are compared as two names are.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file, &info)) return false;
+        status.isRegular =
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        status.device = info.dwVolumeSerialNumber;
+        status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return true;
+    }
+
+    int reopenForReading(PlatformHandle handle, PlatformHandle& reader) override {
+        // A handle of its own on the same file, at its start, whatever access the given one has.
+        reader = kNoHandle;
+        HANDLE file = ReOpenFile(toHandle(handle), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (file == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            return (error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+                    error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED)
+                       ? ENOTSUP
+                       : errnoOf(error);
+        }
+        reader = fromHandle(file);
+        return 0;
+    }
+
+    // What this host does without: error descriptions of its own, links, owners, locks, reads
+    // at an offset and handle copies.
     std::string describeError(int /*error*/) override { return {}; }
     bool outputIsErrorStream() override { return false; }
-    int openStandardStream(bool /*output*/, PlatformHandle& handle) override {
-        handle = kNoHandle;
-        return ENOTSUP;
-    }
     bool linkStatus(const std::string& /*path*/, LinkStatus& /*status*/) override { return false; }
     std::optional<std::uint32_t> callerUser() override { return std::nullopt; }
     int setHandleOwner(PlatformHandle /*handle*/, std::uint32_t /*owner*/,
                        std::uint32_t /*group*/) override {
         return ENOTSUP;
     }
-    bool statHandle(PlatformHandle /*handle*/, HandleStatus& /*status*/) override { return false; }
     int lockHandle(PlatformHandle /*handle*/) override { return ENOTSUP; }
     int readHandleAt(PlatformHandle /*handle*/, std::uint64_t /*offset*/,
                      std::span<std::uint8_t> /*bytes*/, std::size_t& done) override {

@@ -1,6 +1,7 @@
 // The program under test, run as a user runs it, for the end-to-end tests.
 #include "e2e/olvx_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,13 @@ std::string windowsProgramPath() {
 
 bool testingWindowsProgram() {
     return !windowsProgramPath().empty();
+}
+
+std::string programFileName(const std::string& path) {
+    if (!testingWindowsProgram()) return path;
+    std::string name = "z:" + path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 namespace {

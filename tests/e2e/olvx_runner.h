@@ -29,6 +29,11 @@ bool testingWindowsProgram();
 /// The file name of the Windows program under test ("" when the program is no .exe).
 std::string windowsProgramPath();
 
+/// The name the program under test gives a file of this host in what it writes: the path
+/// itself, or for the Windows program the name wine's drive Z: gives it ("/tmp/x" is
+/// "z:\tmp\x").
+std::string programFileName(const std::string& path);
+
 /// Runs the program under test with the arguments, under options.prefix and the wrapper
 /// (runProcess), standard input fed from options.input. Under a wrapper, what the run wrote to
 /// standard error is passed on to the test's, where the wrapper's reports belong.

@@ -157,7 +157,7 @@ TEST(Salvage, AValidFileComesBackAsItselfAndAsTheTextOutputsMacros) {
     r = runOlvx({"--salvage", "a.mac", "a.txt", "--quiet"}, {"", dir.path(), {}});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(readFile(dir.file("a.txt")),
-              "*\r\n* Converted by OLVX from: " + dir.file("a.mac") +
+              "*\r\n* Converted by OLVX from: " + programFileName(dir.file("a.mac")) +
                   "\r\n*\r\n* Offset 7 (0x7) in the damaged file: intact\r\n"
                   "f1      MacroBegin CursorDown CursorLeft\r\n\r\n");
 }

@@ -41,6 +41,26 @@ class WindowsProgram : public ::testing::Test {
         return runOlvx(args, {input, dir.path(), {}});
     }
 
+    /// Runs the command line that `script` makes of the program's name in the test's
+    /// directory: in a POSIX shell, where wine makes the standard handles of Unix descriptors,
+    /// or in the Windows command shell, which opens redirected files by name.
+    template <typename Script>
+    RunResult runShell(bool windowsShell, Script script) {
+        std::vector<std::string> command = programCommand();
+        if (!windowsShell) {
+            std::string program;
+            for (const std::string& word : command)
+                program += (program.empty() ? "'" : " '") + word + "'";
+            return runProcess({"sh", "-c", script(program)}, {"", dir.path(), {}});
+        }
+        // Unquoted: cmd /c drops the first and the last quote of its line.
+        const std::string program = windowsName(windowsProgramPath());
+        command.back() = "cmd";
+        command.push_back("/c");
+        command.push_back(script(program));
+        return runProcess(command, {"", dir.path(), {}});
+    }
+
     /// The text output run's file, as a file named `textName` by olvx.
     void expectTextFileFrom(const std::string& binaryName) {
         std::string text = readFile(dir.file("m.txt"));
@@ -214,6 +234,84 @@ TEST_F(WindowsProgram, LeftoverTemporaryFilesAreNeverTakenForAFile) {
     EXPECT_EQ(r.console, banner() + error("Neither file exists.") + "\r\n" + usage() + "\r\n");
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{".m.mac.olvx-k1ll3d"}));
     EXPECT_EQ(readFile(dir.file(".m.mac.olvx-k1ll3d")), kBinary);
+}
+
+TEST_F(WindowsProgram, DashReadsAndWritesTheStandardStreamsPipedOrRedirected) {
+    const std::string text = "f1 CursorUp\r\n";
+    // Piped: the binary macro file read by each kind of run, the text read and the binary
+    // macro file written.
+    RunResult r = run({"-", "m.txt", "/T"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    expectTextFileFrom("-");
+    r = run({"--inspect", "-"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(r.console.rfind("-: 14 bytes\n000000  ff ff 54 41 4b 12 00   header, right\n", 0), 0u)
+        << r.console;
+    r = run({"--salvage", "-", "s.mac", "/B", "--quiet"}, kBinary);
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(readFile(dir.file("s.mac")), kBinary);
+    r = run({"-", "-", "/B"}, text);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, kBinary);
+    // --textconv writes the text to standard output, for a diff to show.
+    r = run({"--textconv", "m.mac"});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, "f1      CursorUp\n\n");
+
+    // A text far longer than a pipe holds at once arrives in many reads, every one of them kept.
+    std::string padded;
+    while (padded.size() < (std::size_t{256} << 10))
+        padded += "* a comment line to pad the text\r\n";
+    r = run({"-", "-", "/B"}, padded + text);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.console, kBinary);
+
+    // Redirected from and to files, which the standard handles then are: made of Unix
+    // descriptors by wine, and opened by name by the Windows command shell.
+    writeFile(dir.file("m.txt"), text);
+    for (bool windowsShell : {false, true}) {
+        std::remove(dir.file("r.mac").c_str());
+        RunResult shell = runShell(windowsShell, [](const std::string& olvx) {
+            return olvx + " - r.txt /T < m.mac && " + olvx +
+                   " --inspect - < m.mac > inspected && " + olvx + " - - /B < m.txt > r.mac";
+        });
+        EXPECT_EQ(shell.exitCode, 0) << windowsShell << shell.console << shell.errors;
+        EXPECT_NE(readFile(dir.file("r.txt")).find("f1"), std::string::npos) << windowsShell;
+        EXPECT_EQ(readFile(dir.file("inspected")).rfind("-: 14 bytes\n", 0), 0u) << windowsShell;
+        EXPECT_EQ(readFile(dir.file("r.mac")), kBinary) << windowsShell;
+    }
+}
+
+TEST_F(WindowsProgram, RedirectedStreamsAreComparedWithTheOtherFileAndKeepItsKind) {
+    // A run that would read and write one file, or replace a file of the other kind behind
+    // standard output, is refused and the file keeps every byte. (Wine cannot tell the volume
+    // of a handle it made of a Unix descriptor, so the redirections are made by the Windows
+    // command shell.)
+    writeFile(dir.file("m.txt"), "f1 CursorUp\r\n");
+    writeFile(dir.file("notes.txt"), "my notes, not macros\r\n");
+    const std::string same = "Input file and output file are the same.";
+    struct Case {
+        const char* command;  ///< after the program's name
+        const char* file;     ///< the file that must keep its bytes
+        std::string message;
+    } cases[] = {
+        {"m.mac - /B /A- < m.mac", "m.mac", same},
+        {"- m.txt /T /A- < m.txt", "m.txt", same},
+        {"m.mac - /T >> m.mac", "m.mac", same},
+        {"m.mac - /T >> self.mac", "self.mac", "Output file - is not a text macro file"},
+        {"- m.txt /B /A- >> notes.txt", "notes.txt", "Output file - is not a binary macro file"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir.file("self.mac"), kBinary);
+        const std::string before = readFile(dir.file(c.file));
+        RunResult r =
+            runShell(true, [&](const std::string& olvx) { return olvx + " " + c.command; });
+        EXPECT_EQ(r.exitCode, 1) << c.command << r.console;
+        // The console is on standard error where standard output carries the data.
+        EXPECT_NE((r.console + r.errors).find("OLVX Error:  " + c.message), std::string::npos)
+            << c.command << r.console << r.errors;
+        EXPECT_EQ(readFile(dir.file(c.file)), before) << c.command;
+    }
 }
 
 /// A second Windows process that holds a file open for reading (windows/hold_file.cpp).

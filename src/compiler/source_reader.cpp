@@ -142,6 +142,18 @@ void SourceReader::readSourceLine() {
 #endif
     }
     rawLength_ = stored;
+    if (stored == kMaxLineLength || readFailed_) [[unlikely]]
+        reportLineTrouble(stored);
+
+    while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
+    lineLength_ = stored;
+    continues_ = stored > 0 && line_[static_cast<std::size_t>(stored - 1)] == '&';
+    line_[static_cast<std::size_t>(stored)] = ' ';
+    scanIndex_ = 0;
+    currentChar_ = line_[0];
+}
+
+void SourceReader::reportLineTrouble(std::int16_t stored) {
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
@@ -152,13 +164,6 @@ void SourceReader::readSourceLine() {
         const MessageText text{kReadFailedMessage, source_.failureReason()};
         reporter_.failure(DiagnosticCode::ReadFailed, text.view());
     }
-
-    while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
-    lineLength_ = stored;
-    continues_ = stored > 0 && line_[static_cast<std::size_t>(stored - 1)] == '&';
-    line_[static_cast<std::size_t>(stored)] = ' ';
-    scanIndex_ = 0;
-    currentChar_ = line_[0];
 }
 
 void SourceReader::passEmptyLines() {

@@ -59,21 +59,26 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         }
         const std::size_t room = static_cast<std::size_t>(kMaxLineLength - stored);
         const std::uint8_t* from = block_.data() + blockPosition_;
-        const std::size_t available = std::min(room, block_.size() - blockPosition_);
+        std::size_t available = std::min(room, block_.size() - blockPosition_);
 #if defined(__SSE2__)
-        // A line that ends within 16 bytes, the usual short or empty one, is found and copied
-        // in one load and one store (the bytes stored past it are no part of the line).
-        if (available >= 16) {
+        // The line is found and copied 16 bytes at a time, one load and one store each, while
+        // 16 bytes are there to take (the bytes stored past its line feed are no part of it);
+        // fewer are left to the search below.
+        const __m128i feed16 = _mm_set1_epi8(static_cast<char>(kLineFeed));
+        while (available >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
+            const auto feeds =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed16)));
             if (feeds != 0) {
                 const auto take = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
-                stored = static_cast<std::int16_t>(stored + take);
                 blockPosition_ += take;
-                break;
+                return static_cast<std::int16_t>(stored + static_cast<std::int16_t>(take));
             }
+            stored = static_cast<std::int16_t>(stored + 16);
+            blockPosition_ += 16;
+            from += 16;
+            available -= 16;
         }
 #endif
         const void* feed = std::memchr(from, kLineFeed, available);

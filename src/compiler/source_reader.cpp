@@ -35,6 +35,27 @@ void SourceReader::startSource() {
     column_ = 1;
 }
 
+std::int16_t SourceReader::longLine() {
+    std::int16_t stored = 16;
+#if defined(__SSE2__)
+    const __m128i feed16 = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    while (block_.size() - blockPosition_ >= 16 && stored + 16 <= kMaxLineLength) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
+        const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed16)));
+        if (feeds != 0) {
+            const auto take = static_cast<std::int16_t>(std::countr_zero(feeds) + 1);
+            blockPosition_ += static_cast<std::size_t>(take);
+            return static_cast<std::int16_t>(stored + take);
+        }
+        stored = static_cast<std::int16_t>(stored + 16);
+        blockPosition_ += 16;
+    }
+#endif
+    return fillLine(stored);
+}
+
 std::int16_t SourceReader::fillLine(std::int16_t stored) {
     while (stored < kMaxLineLength) {
         if (blockPosition_ >= block_.size()) {
@@ -123,8 +144,9 @@ void SourceReader::readSourceLine() {
     if (reporter_.runIsGood()) {
 #if defined(__SSE2__)
         // The first 16 bytes of the line found and copied in one load and one store: the usual
-        // short line ends within them (the bytes stored past it are no part of it), a longer
-        // one goes on from there.
+        // short line ends within them (the bytes stored past it are no part of it). A longer one
+        // goes on 16 bytes at a time alike; the last bytes of the block and of the longest line
+        // are left to fillLine.
         if (block_.size() - blockPosition_ >= 16) {
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
@@ -137,7 +159,7 @@ void SourceReader::readSourceLine() {
                 stored = take;
             } else {
                 blockPosition_ += 16;
-                stored = fillLine(16);
+                stored = longLine();
             }
         } else {
             stored = fillLine(0);

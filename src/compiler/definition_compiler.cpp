@@ -101,7 +101,9 @@ class Definition {
     void repeatCount(const Token& token, std::int16_t value);
     void emitByte(std::uint8_t byte);
     /// `characters` lie in the reader's line, which may be read 16 bytes past their start.
-    void emitLiterals(std::span<const std::uint8_t> characters);
+    inline void emitLiterals(std::span<const std::uint8_t> characters);
+    /// emitLiterals where the body's room may not hold a whole 16 pairs past them.
+    [[gnu::noinline]] void emitLiteralsNearEnd(std::span<const std::uint8_t> characters);
 
     /// Whether a line that begins with `first` may begin the next definition (bodyToken
     /// decides): a token in column 1 other than a comment, on a line that continues none.
@@ -716,17 +718,30 @@ void Definition<kObserved>::repeatCount(const Token& token, std::int16_t value) 
 }
 
 template <bool kObserved>
-void Definition<kObserved>::emitLiterals(std::span<const std::uint8_t> characters) {
+inline void Definition<kObserved>::emitLiterals(std::span<const std::uint8_t> characters) {
     std::uint8_t* out = body_.data() + result_.length;
     const std::size_t room = body_.size() - result_.length;
-    // Fewer than 16, with room for 32 bytes: one move. The characters are a run of the line,
-    // after which 16 bytes may be read; the pairs written past the run's lie in the room and
-    // are written over by the bytes that follow, or left beyond the body's length.
-    if (characters.size() < 16 && room >= 32) {
-        line_scan::writePairs16(kOpInputCh, characters.data(), out);
-        result_.length = static_cast<std::uint16_t>(result_.length + 2 * characters.size());
+    // With room for the pairs of every 16 characters begun: one move for each 16. The
+    // characters are a run of the line, after which 16 bytes may be read; the pairs written
+    // past the run's lie in the room and are written over by the bytes that follow, or left
+    // beyond the body's length.
+    const std::size_t n = characters.size();
+    if (room >= 2 * n + 32) {
+        std::size_t i = 0;
+        do {
+            line_scan::writePairs16(kOpInputCh, characters.data() + i, out + 2 * i);
+            i += 16;
+        } while (i < n);
+        result_.length = static_cast<std::uint16_t>(result_.length + 2 * n);
         return;
     }
+    emitLiteralsNearEnd(characters);
+}
+
+template <bool kObserved>
+void Definition<kObserved>::emitLiteralsNearEnd(std::span<const std::uint8_t> characters) {
+    std::uint8_t* out = body_.data() + result_.length;
+    const std::size_t room = body_.size() - result_.length;
     // InputCh and the character for each, as many as the room holds at once; the rest byte by
     // byte, so that each byte that does not fit is reported.
     const std::size_t fit = std::min(characters.size(), room / 2);

@@ -167,13 +167,17 @@ inline std::size_t findByte(const std::uint8_t* line, std::uint8_t byte, std::si
 /// past the last of them at most 15, which the room after the line must allow.
 inline bool hasHighByte(const std::uint8_t* bytes, std::size_t n) {
 #if defined(__SSE2__)
-    for (std::size_t at = 0; at < n; at += 16) {
-        auto high = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
-        if (n - at < 16) high &= (1u << (n - at)) - 1;
-        if (high != 0) return true;
-    }
-    return false;
+    // The whole 16s are or-ed together and looked at once; the bytes past the last are masked.
+    __m128i any = _mm_setzero_si128();
+    std::size_t at = 0;
+    for (; n - at >= 16; at += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (at < n)
+        high |= static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)))) &
+                ((1u << (n - at)) - 1);
+    return high != 0;
 #else
     return std::any_of(bytes, bytes + n, [](std::uint8_t b) { return b >= 0x80; });
 #endif

@@ -35,6 +35,27 @@ void SourceReader::startSource() {
     column_ = 1;
 }
 
+std::int16_t SourceReader::longLine() {
+    std::int16_t stored = 16;
+#if defined(__SSE2__)
+    const __m128i feed16 = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    while (block_.size() - blockPosition_ >= 16 && stored + 16 <= kMaxLineLength) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
+        const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed16)));
+        if (feeds != 0) {
+            const auto take = static_cast<std::int16_t>(std::countr_zero(feeds) + 1);
+            blockPosition_ += static_cast<std::size_t>(take);
+            return static_cast<std::int16_t>(stored + take);
+        }
+        stored = static_cast<std::int16_t>(stored + 16);
+        blockPosition_ += 16;
+    }
+#endif
+    return fillLine(stored);
+}
+
 std::int16_t SourceReader::fillLine(std::int16_t stored) {
     while (stored < kMaxLineLength) {
         if (blockPosition_ >= block_.size()) {
@@ -59,21 +80,26 @@ std::int16_t SourceReader::fillLine(std::int16_t stored) {
         }
         const std::size_t room = static_cast<std::size_t>(kMaxLineLength - stored);
         const std::uint8_t* from = block_.data() + blockPosition_;
-        const std::size_t available = std::min(room, block_.size() - blockPosition_);
+        std::size_t available = std::min(room, block_.size() - blockPosition_);
 #if defined(__SSE2__)
-        // A line that ends within 16 bytes, the usual short or empty one, is found and copied
-        // in one load and one store (the bytes stored past it are no part of the line).
-        if (available >= 16) {
+        // The line is found and copied 16 bytes at a time, one load and one store each, while
+        // 16 bytes are there to take (the bytes stored past its line feed are no part of it);
+        // fewer are left to the search below.
+        const __m128i feed16 = _mm_set1_epi8(static_cast<char>(kLineFeed));
+        while (available >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
+            const auto feeds =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed16)));
             if (feeds != 0) {
                 const auto take = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
-                stored = static_cast<std::int16_t>(stored + take);
                 blockPosition_ += take;
-                break;
+                return static_cast<std::int16_t>(stored + static_cast<std::int16_t>(take));
             }
+            stored = static_cast<std::int16_t>(stored + 16);
+            blockPosition_ += 16;
+            from += 16;
+            available -= 16;
         }
 #endif
         const void* feed = std::memchr(from, kLineFeed, available);
@@ -118,8 +144,9 @@ void SourceReader::readSourceLine() {
     if (reporter_.runIsGood()) {
 #if defined(__SSE2__)
         // The first 16 bytes of the line found and copied in one load and one store: the usual
-        // short line ends within them (the bytes stored past it are no part of it), a longer
-        // one goes on from there.
+        // short line ends within them (the bytes stored past it are no part of it). A longer one
+        // goes on 16 bytes at a time alike; the last bytes of the block and of the longest line
+        // are left to fillLine.
         if (block_.size() - blockPosition_ >= 16) {
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
@@ -132,7 +159,7 @@ void SourceReader::readSourceLine() {
                 stored = take;
             } else {
                 blockPosition_ += 16;
-                stored = fillLine(16);
+                stored = longLine();
             }
         } else {
             stored = fillLine(0);
@@ -142,6 +169,18 @@ void SourceReader::readSourceLine() {
 #endif
     }
     rawLength_ = stored;
+    if (stored == kMaxLineLength || readFailed_) [[unlikely]]
+        reportLineTrouble(stored);
+
+    while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
+    lineLength_ = stored;
+    continues_ = stored > 0 && line_[static_cast<std::size_t>(stored - 1)] == '&';
+    line_[static_cast<std::size_t>(stored)] = ' ';
+    scanIndex_ = 0;
+    currentChar_ = line_[0];
+}
+
+void SourceReader::reportLineTrouble(std::int16_t stored) {
     if (stored == kMaxLineLength) {
         std::uint8_t last = line_[kMaxLineLength - 1];
         if (last != kLineFeed && last != kEndMark)
@@ -152,13 +191,6 @@ void SourceReader::readSourceLine() {
         const MessageText text{kReadFailedMessage, source_.failureReason()};
         reporter_.failure(DiagnosticCode::ReadFailed, text.view());
     }
-
-    while (stored > 0 && isTrimmed(line_[static_cast<std::size_t>(stored - 1)])) --stored;
-    lineLength_ = stored;
-    continues_ = stored > 0 && line_[static_cast<std::size_t>(stored - 1)] == '&';
-    line_[static_cast<std::size_t>(stored)] = ' ';
-    scanIndex_ = 0;
-    currentChar_ = line_[0];
 }
 
 void SourceReader::passEmptyLines() {

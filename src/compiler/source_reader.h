@@ -261,6 +261,12 @@ class SourceReader {
     /// Copies bytes of the source into the line buffer from `stored` on, up to a line feed or
     /// the buffer's end; returns the new count.
     std::int16_t fillLine(std::int16_t stored);
+    /// The rest of a line whose first 16 bytes, none of them a line feed, are stored; returns
+    /// the new count, as fillLine(16) would.
+    std::int16_t longLine();
+    /// After a line of `stored` bytes was read: the warning about a cut line, and the failure
+    /// of a read. Kept apart, so that reading the usual line needs no room for a message.
+    [[gnu::cold, gnu::noinline]] void reportLineTrouble(std::int16_t stored);
 
     BlockSource& source_;
     Reporter& reporter_;

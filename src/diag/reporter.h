@@ -90,13 +90,16 @@ class Reporter {
     /// 1 and clears the run-is-good flag. Returns `kind`.
     MessageKind report(MessageKind kind, std::string_view text, Position at = {},
                        DiagnosticCode code = DiagnosticCode::Other, std::uint16_t endColumn = 0);
-    void warning(std::string_view text, Position at) { report(MessageKind::Warning, text, at); }
+    void warning(std::string_view text, Position at) {
+        if (showsWarning()) report(MessageKind::Warning, text, at);
+    }
     void error(std::string_view text, Position at = {}) { report(MessageKind::Error, text, at); }
     /// The same, with the message's code and, for a message about one token, the column just
     /// past it.
     void warning(DiagnosticCode code, std::string_view text, Position at,
                  std::uint16_t endColumn = 0) {
-        report(MessageKind::Warning, text, at, code, endColumn);
+        // A warning past the limit is dropped here, where the test costs no call.
+        if (showsWarning()) report(MessageKind::Warning, text, at, code, endColumn);
     }
     void error(DiagnosticCode code, std::string_view text, Position at = {},
                std::uint16_t endColumn = 0) {

@@ -96,6 +96,19 @@ inline std::size_t endOfWord(const std::uint8_t* line, std::size_t at) {
 #endif
 }
 
+#if defined(__SSE2__)
+/// Bit i set where the byte at p + i is a blank (0, TAB, 11 to 13, space and 255).
+inline unsigned blankMask(const std::uint8_t* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
+    __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
+    blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
+    blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
+    return static_cast<unsigned>(_mm_movemask_epi8(blank));
+}
+#endif
+
 /// The index of the first byte from `at` on that is not a blank; one stands before the end of
 /// every line that has one at or after `at`, since lines carry no trailing blanks. With SSE2 it
 /// reads 16 bytes at a time, past that byte at most 15 of them.
@@ -105,14 +118,7 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
     if (kCharClasses[line[++at]] != CharClass::Blank) return at;
 #if defined(__SSE2__)
     for (;; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        // 0, TAB, 11 to 13, space and 255.
-        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
-        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
-        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
-        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        const unsigned other = ~blankMask(line + at) & 0xFFFFu;
         if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
     }
 #else
@@ -126,14 +132,7 @@ inline std::size_t endOfBlanks(const std::uint8_t* line, std::size_t at) {
 inline std::size_t endOfNonBlanks(const std::uint8_t* line, std::size_t at) {
 #if defined(__SSE2__)
     for (;; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        // 0, TAB, 11 to 13, space and 255.
-        const __m128i fromEleven = _mm_sub_epi8(bytes, _mm_set1_epi8(11));
-        __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(fromEleven, _mm_set1_epi8(2)), fromEleven);
-        blank = _mm_or_si128(blank, _mm_or_si128(is(0), is(9)));
-        blank = _mm_or_si128(blank, _mm_or_si128(is(' '), is(static_cast<char>(255))));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(blank));
+        const unsigned found = blankMask(line + at);
         if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
     }
 #else

@@ -407,6 +407,18 @@ TEST(SourceReaderFailure, FailedReadIsReportedAndEndsTheReading) {
     EXPECT_EQ(source.reads, 2);
 }
 
+/// A text given to the reader in blocks of `size` bytes.
+struct Chunks : BlockSource {
+    Chunks(std::string_view text, std::size_t size) : rest(text), size(size) {}
+    std::span<const std::uint8_t> next() override {
+        std::string_view block = rest.substr(0, size);
+        rest.remove_prefix(block.size());
+        return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
+    }
+    std::string_view rest;
+    std::size_t size;
+};
+
 TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     // A line feed, a cut line, empty lines of each line end and the end may fall anywhere in a
     // block; a block of one byte reads every line byte by byte.
@@ -415,17 +427,7 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     std::vector<std::string> expected;
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1001},
                                   std::size_t{4096}, text.size()}) {
-        struct Chunks : BlockSource {
-            std::string_view rest;
-            std::size_t size;
-            std::span<const std::uint8_t> next() override {
-                std::string_view block = rest.substr(0, size);
-                rest.remove_prefix(block.size());
-                return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
-            }
-        } source;
-        source.rest = text;
-        source.size = blockSize;
+        Chunks source(text, blockSize);
         testing::ConsoleFormSink sink;
         Reporter reporter(sink);
         SourceReader reader(source, reporter);
@@ -454,17 +456,7 @@ TEST(SourceReaderBlocks, EmptyLinesPassedOverLeaveTheNextLineAsReadingEachWould)
         "a\n\n\r\n\n\r\r\n\n\r\n  b &\n\n\n\r\nc\n" + std::string(65540, '\n') + "d\n\n\ne";
     // Where each line that is not empty begins and what it holds, and where the reading ended.
     auto read = [&text](std::size_t blockSize, bool pass) {
-        struct Chunks : BlockSource {
-            std::string_view rest;
-            std::size_t size;
-            std::span<const std::uint8_t> next() override {
-                std::string_view block = rest.substr(0, size);
-                rest.remove_prefix(block.size());
-                return {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
-            }
-        } source;
-        source.rest = text;
-        source.size = blockSize;
+        Chunks source(text, blockSize);
         testing::ConsoleFormSink sink;
         Reporter reporter(sink);
         SourceReader reader(source, reporter);

@@ -84,6 +84,7 @@ class Definition {
     void quotedString(std::uint8_t quote);
     [[gnu::always_inline]] inline bool plainString(std::uint8_t quote, std::size_t start,
                                                    std::size_t& at);
+    [[gnu::noinline]] bool restIsAscii(std::size_t at);
     [[gnu::noinline, gnu::cold]] void unclosedString(std::uint16_t column);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
@@ -383,7 +384,7 @@ bool Definition<kObserved>::takeTokens() {
                         : commandItem(text, where, lookupFoldedName(key, word.underscore)))
                     continue;
             }
-        } else if (first == '"' || first == '\'') {
+        } else if (first == '"' || first == '\'') [[unlikely]] {
             column = static_cast<std::uint16_t>(start + 1);
             if (kObserved || !plainString(first, start, at)) {
                 reader_.tookTokens(start + 1, column);
@@ -444,10 +445,7 @@ inline bool Definition<kObserved>::plainString(std::uint8_t quote, std::size_t s
     const std::size_t end = reader_.lineSize();
     const std::size_t room = body_.size() - result_.length;
     if (isCurrCharPending_ || state_.utf8 || room < 2 * (end - start) + 32) return false;
-    if (!state_.utf8Noted && asciiLine_ != reader_.lineCount() + 1u) {
-        if (line_scan::hasHighByte(line + start + 1, end - start - 1)) return false;
-        asciiLine_ = reader_.lineCount() + 1u;
-    }
+    if (!state_.utf8Noted && !reader_.lineIsAscii() && !restIsAscii(start + 1)) return false;
     // Each run up to a quote goes in with a doubled quote's first byte, which stands for
     // itself; the pairs written past a run lie in the room and are written over by the next.
     std::uint8_t* out = body_.data() + result_.length;
@@ -474,6 +472,16 @@ inline bool Definition<kObserved>::plainString(std::uint8_t quote, std::size_t s
     result_.length = static_cast<std::uint16_t>(result_.length + 2 * written);
     at = from;
     if (!closed) unclosedString(static_cast<std::uint16_t>(start + 1));
+    return true;
+}
+
+/// Whether the current line holds no byte above 127 from `at` on. The answer is kept for the
+/// line, so that its further strings are not looked over again.
+template <bool kObserved>
+bool Definition<kObserved>::restIsAscii(std::size_t at) {
+    if (asciiLine_ == reader_.lineCount() + 1u) return true;
+    if (line_scan::hasHighByte(reader_.lineBytes() + at, reader_.lineSize() - at)) return false;
+    asciiLine_ = reader_.lineCount() + 1u;
     return true;
 }
 

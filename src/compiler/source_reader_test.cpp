@@ -175,7 +175,9 @@ TEST_F(SourceReaderTest, ALineIsKnownAsciiOnlyWhenItHoldsNoHighByte) {
 #if defined(__SSE2__)
         EXPECT_EQ(reader.lineIsAscii(), known) << reader.position().line;
 #else
-        if (!known) EXPECT_FALSE(reader.lineIsAscii()) << reader.position().line;
+        if (!known) {
+            EXPECT_FALSE(reader.lineIsAscii()) << reader.position().line;
+        }
 #endif
     };
     load("f1\n" + highEarly + "\n" + highLate + "\n" + ascii + "\n" + tail);

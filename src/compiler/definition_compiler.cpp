@@ -82,10 +82,6 @@ class Definition {
     /// The key spec in column 1 that `token` is.
     [[gnu::noinline]] void readKeySpec(const Token& token);
     void quotedString(std::uint8_t quote);
-    [[gnu::always_inline]] inline bool plainString(std::uint8_t quote, std::size_t start,
-                                                   std::size_t& at);
-    [[gnu::noinline]] bool restIsAscii(std::size_t at);
-    [[gnu::noinline, gnu::cold]] void unclosedString(std::uint16_t column);
     /// The one character after isCurrChar; returns whether its closing quote followed.
     bool currentCharString(std::uint8_t quote);
     /// Inline, so that the token's place is not read back from memory just after it was
@@ -384,16 +380,12 @@ bool Definition<kObserved>::takeTokens() {
                         : commandItem(text, where, lookupFoldedName(key, word.underscore)))
                     continue;
             }
-        } else if (first == '"' || first == '\'') [[unlikely]] {
+        } else if (first == '"' || first == '\'') {
             column = static_cast<std::uint16_t>(start + 1);
-            if (kObserved || !plainString(first, start, at)) {
-                reader_.tookTokens(start + 1, column);
-                took = false;
-                quotedString(first);
-                at = reader_.scanIndex();
-            } else {
-                took = true;
-            }
+            reader_.tookTokens(start + 1, column);
+            took = false;
+            quotedString(first);
+            at = reader_.scanIndex();
         } else if (first == '*') {
             // The rest of the line is a comment. After it, nextToken would pass over an empty
             // line to the next.
@@ -431,68 +423,6 @@ bool Definition<kObserved>::takeTokens() {
         }
         if (!reporter_.runIsGood()) return leave(false);
     }
-}
-
-/// The usual string, taken off the line without the reader: its opening quote at `start`, no
-/// isCurrChar before it, no --utf8, ASCII or UTF-8 already noted, and room in the body for the
-/// pairs of the whole rest of the line. Returns false, having done nothing, when it is not so;
-/// else the string's pairs are in the body and `at` stands after it. An unclosed string is
-/// warned of, with the reader at the end of the line, as quotedString leaves it.
-template <bool kObserved>
-inline bool Definition<kObserved>::plainString(std::uint8_t quote, std::size_t start,
-                                               std::size_t& at) {
-    const std::uint8_t* line = reader_.lineBytes();
-    const std::size_t end = reader_.lineSize();
-    const std::size_t room = body_.size() - result_.length;
-    if (isCurrCharPending_ || state_.utf8 || room < 2 * (end - start) + 32) return false;
-    if (!state_.utf8Noted && !reader_.lineIsAscii() && !restIsAscii(start + 1)) return false;
-    // Each run up to a quote goes in with a doubled quote's first byte, which stands for
-    // itself; the pairs written past a run lie in the room and are written over by the next.
-    std::uint8_t* out = body_.data() + result_.length;
-    std::size_t from = start + 1;
-    std::size_t written = 0;
-    bool closed = false;
-    for (;;) {
-        const std::size_t stop = line_scan::findByte(line, quote, from, end);
-        const bool doubled = stop + 1 < end && line[stop + 1] == quote;
-        const std::size_t n = stop - from + (doubled ? 1 : 0);
-        for (std::size_t i = 0; i < n; i += 16)
-            line_scan::writePairs16(kOpInputCh, line + from + i, out + 2 * (written + i));
-        written += n;
-        if (stop == end) {
-            from = end;
-            break;
-        }
-        from = stop + (doubled ? 2 : 1);
-        if (!doubled) {
-            closed = true;
-            break;
-        }
-    }
-    result_.length = static_cast<std::uint16_t>(result_.length + 2 * written);
-    at = from;
-    if (!closed) unclosedString(static_cast<std::uint16_t>(start + 1));
-    return true;
-}
-
-/// Whether the current line holds no byte above 127 from `at` on. The answer is kept for the
-/// line, so that its further strings are not looked over again.
-template <bool kObserved>
-bool Definition<kObserved>::restIsAscii(std::size_t at) {
-    if (asciiLine_ == reader_.lineCount() + 1u) return true;
-    if (line_scan::hasHighByte(reader_.lineBytes() + at, reader_.lineSize() - at)) return false;
-    asciiLine_ = reader_.lineCount() + 1u;
-    return true;
-}
-
-/// The warning about a string whose quote at `column` no quote closes on its line, with the
-/// reader at the end of the line.
-template <bool kObserved>
-void Definition<kObserved>::unclosedString(std::uint16_t column) {
-    reader_.tookTokens(reader_.lineSize(), column);
-    const Position where = reader_.scanPosition();
-    reporter_.warning(DiagnosticCode::UnclosedString, "Quoted string not closed at end of line.",
-                      where, where.column);
 }
 
 template <bool kObserved>

@@ -125,22 +125,9 @@ TEST(DefinitionCompiler, RepeatCounts) {
     });
 }
 
-/// InputCh and the character, for each character of `text`.
-std::string literals(std::string_view text) {
-    std::string body;
-    for (const char c : text) body += {'\x28', c};
-    return body;
-}
-
 TEST(DefinitionCompiler, QuotedStrings) {
     const std::string notClosed = "Quoted string not closed at end of line.";
     expectBodies({
-        // Runs longer than 16 characters, a doubled quote between them, and items after.
-        {"'abcdefghijklmnopqrst''uvwxyz0123456789AB' #13 \"c\"\"\" \"d",
-         literals("abcdefghijklmnopqrst'uvwxyz0123456789AB") + bytes({40, 13}) + literals("c\"d"),
-         warning(1, 59, notClosed)},
-        {"\"abcdefghijklmnopq\" 'r' \"stuvwxyz0123456789\"",
-         literals("abcdefghijklmnopqrstuvwxyz0123456789")},
         {"\"a\"\"b\"", bytes({40, 'a', 40, '"', 40, 'b'})},
         {"\"\" ''", ""},
         {"'it''s'", bytes({40, 'i', 40, 't', 40, '\'', 40, 's'})},
@@ -196,11 +183,6 @@ TEST(DefinitionCompiler, BodyStopsAtTheRoomWithAnErrorPerByte) {
              for (int i = 0; i < 29; ++i) all += error(1, 4, "Macro too long!");
              return all;
          }()},
-        // Room for the string and no more, and room for the rest of the line twice over.
-        {"\"abcdefghijklmnopqrstuvwxyz0123456789ABCD\"", 80,
-         literals("abcdefghijklmnopqrstuvwxyz0123456789ABCD"), ""},
-        {"\"abcdefghijklmnopqrstuvwxyz0123456789ABCD\" #13", 200,
-         literals("abcdefghijklmnopqrstuvwxyz0123456789ABCD") + bytes({40, 13}), ""},
         {"CursorUp CursorDown Escape", 1, bytes({6}), error(1, 13, "Macro too long!")},
         // A code on a later line with room for its InputCh alone.
         {"CursorUp CursorDown\n  Escape #13", 4, bytes({6, 3, 118, 40}),

@@ -32,7 +32,6 @@ void SourceReader::startSource() {
     currentChar_ = ' ';
     lineNumber_ = 0;
     lineWraps_ = 0;
-    asciiLine_ = 0;
     column_ = 1;
 }
 
@@ -40,19 +39,14 @@ std::int16_t SourceReader::longLine() {
     std::int16_t stored = 16;
 #if defined(__SSE2__)
     const __m128i feed16 = _mm_set1_epi8(static_cast<char>(kLineFeed));
-    // The bytes copied are or-ed together on the way, so that a line found to hold none above
-    // 127 need not be looked over for them again (bytes past its end may say there are some).
-    __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data()));
     while (block_.size() - blockPosition_ >= 16 && stored + 16 <= kMaxLineLength) {
         const __m128i bytes =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_.data() + blockPosition_));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line_.data() + stored), bytes);
-        any = _mm_or_si128(any, bytes);
         const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed16)));
         if (feeds != 0) {
             const auto take = static_cast<std::int16_t>(std::countr_zero(feeds) + 1);
             blockPosition_ += static_cast<std::size_t>(take);
-            if (_mm_movemask_epi8(any) == 0) asciiLine_ = lineCount() + 1u;
             return static_cast<std::int16_t>(stored + take);
         }
         stored = static_cast<std::int16_t>(stored + 16);

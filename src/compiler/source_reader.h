@@ -232,9 +232,6 @@ class SourceReader {
     std::uint32_t lineCount() const {
         return static_cast<std::uint32_t>(lineWraps_) << 16 | lineNumber_;
     }
-    /// True when the current line is known to hold no byte above 127: it was found so as it was
-    /// copied. False says nothing either way.
-    bool lineIsAscii() const { return asciiLine_ == lineCount() + 1u; }
     /// Where the current line begins: the bytes of the source read before it.
     std::size_t lineOffset() const {
         return blocksBefore_ + blockPosition_ - static_cast<std::size_t>(rawLength_);
@@ -295,8 +292,6 @@ class SourceReader {
     std::uint16_t lineNumber_ = 0;
     std::uint16_t column_ = 1;
     std::uint16_t lineWraps_ = 0;
-    /// lineCount() + 1 of the last line that lineIsAscii holds for; 0 for none.
-    std::uint32_t asciiLine_ = 0;
     bool lastLineRead_ = false;
     bool continues_ = false;
     bool continued_ = false;

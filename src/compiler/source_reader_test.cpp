@@ -161,37 +161,6 @@ TEST_F(SourceReaderTest, LinesAreCutAtTheLimitAndTrimmed) {
     }
 }
 
-TEST_F(SourceReaderTest, ALineIsKnownAsciiOnlyWhenItHoldsNoHighByte) {
-    const std::string ascii(40, 'a');
-    const std::string highEarly = "ab\xE9" + std::string(37, 'c');
-    const std::string highLate = std::string(37, 'c') + "\xE9x";
-    // The first line brings in the block; the last leaves the lines before it bytes to spare.
-    // (The bytes copied past a line's end count as its own: a high byte there hides it.)
-    const std::string tail = std::string(40, 'z') + "\n";
-    const auto expectKnown = [&](bool known) {
-        reader.readSourceLine();
-        // A line with a byte above 127 is never taken as ASCII; the copy of a long ASCII line
-        // finds it so where it copies 16 bytes at a time.
-#if defined(__SSE2__)
-        EXPECT_EQ(reader.lineIsAscii(), known) << reader.position().line;
-#else
-        if (!known) {
-            EXPECT_FALSE(reader.lineIsAscii()) << reader.position().line;
-        }
-#endif
-    };
-    load("f1\n" + highEarly + "\n" + highLate + "\n" + ascii + "\n" + tail);
-    reader.readSourceLine();
-    for (const bool known : {false, false, true}) expectKnown(known);
-    // A fresh reading does not keep what the last one found for the same line.
-    load("f1\n" + ascii + "\n" + tail);
-    reader.readSourceLine();
-    expectKnown(true);
-    load("f1\n\xE9" + ascii + "\n" + tail);
-    reader.readSourceLine();
-    expectKnown(false);
-}
-
 TEST_F(SourceReaderTest, ContinuedFlagFollowsThePreviousLine) {
     load("a &\nb\nc &\n");
     std::vector<std::pair<bool, bool>> flags;

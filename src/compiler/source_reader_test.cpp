@@ -419,6 +419,17 @@ struct Chunks : BlockSource {
     std::size_t size;
 };
 
+/// A reader started on a text given in blocks of `size` bytes, and the console it reports to.
+struct ChunkedReading {
+    ChunkedReading(std::string_view text, std::size_t size) : source(text, size) {
+        reader.startSource();
+    }
+    Chunks source;
+    testing::ConsoleFormSink sink;
+    Reporter reporter{sink};
+    SourceReader reader{source, reporter};
+};
+
 TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     // A line feed, a cut line, empty lines of each line end and the end may fall anywhere in a
     // block; a block of one byte reads every line byte by byte.
@@ -427,11 +438,9 @@ TEST(SourceReaderBlocks, LinesAcrossBlocksOfAnySizeReadTheSame) {
     std::vector<std::string> expected;
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1001},
                                   std::size_t{4096}, text.size()}) {
-        Chunks source(text, blockSize);
-        testing::ConsoleFormSink sink;
-        Reporter reporter(sink);
-        SourceReader reader(source, reporter);
-        reader.startSource();
+        ChunkedReading reading(text, blockSize);
+        SourceReader& reader = reading.reader;
+        const testing::ConsoleFormSink& sink = reading.sink;
         std::vector<std::string> lines;
         do {
             reader.readSourceLine();
@@ -456,11 +465,9 @@ TEST(SourceReaderBlocks, EmptyLinesPassedOverLeaveTheNextLineAsReadingEachWould)
         "a\n\n\r\n\n\r\r\n\n\r\n  b &\n\n\n\r\nc\n" + std::string(65540, '\n') + "d\n\n\ne";
     // Where each line that is not empty begins and what it holds, and where the reading ended.
     auto read = [&text](std::size_t blockSize, bool pass) {
-        Chunks source(text, blockSize);
-        testing::ConsoleFormSink sink;
-        Reporter reporter(sink);
-        SourceReader reader(source, reporter);
-        reader.startSource();
+        ChunkedReading reading(text, blockSize);
+        SourceReader& reader = reading.reader;
+        const testing::ConsoleFormSink& sink = reading.sink;
         std::vector<std::string> lines;
         do {
             reader.readSourceLine();
